@@ -1,0 +1,41 @@
+// What the areas of the layer share with each other; never included outside platform/.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/control.h"
+#include "platform/d3d9.h"
+#include "platform/win32.h"
+
+namespace platform {
+
+// Settings and the failure switch (core.cpp).
+bool Headless();
+// Counts the call; true when the failure switch says it must fail now, with the result to give.
+bool ShouldFail(const char* name, HRESULT* result = nullptr);
+
+// Draw log (core.cpp). Log only when DrawLogOn(): the log allocates.
+bool DrawLogOn();
+void LogCall(control::DrawCall&& call);
+void EndFrameLog();  // at Present: the current frame's calls become the last frame's
+
+// Each area drops its state for control::Reset (defined by the area that owns the state).
+void ResetWindows();   // windowing, messages, input state, devices of DirectInput, cursor
+void ResetDevices();   // Direct3D objects, frame capture, present hook
+void ResetFonts();     // GDI fonts and glyph caches
+void ResetRuntime();   // rand state, open searches
+
+// The back buffer of a device, drawn into by the device, the sprite, the line and the font.
+struct RenderTarget {
+    uint32_t* pixels = nullptr;  // ARGB
+    int width = 0;
+    int height = 0;
+    D3DVIEWPORT9 viewport{};     // everything draws clipped to it
+};
+RenderTarget* DeviceTarget(IDirect3DDevice9* device);  // null for a null device
+
+// Windowing services for the device (win32_window.cpp).
+bool WindowClientSize(HWND window, int* width, int* height);  // false for no such window
+void PresentToWindow(HWND window, const uint32_t* pixels, int width, int height);
+
+}  // namespace platform

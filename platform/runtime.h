@@ -1,0 +1,42 @@
+// The C run-time of the platform: directory search, file calls that take the platform's
+// backslash paths, and its random number generator.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/win32.h"
+
+typedef int errno_t;
+
+constexpr unsigned _A_NORMAL = 0x00;
+constexpr unsigned _A_RDONLY = 0x01;
+constexpr unsigned _A_SUBDIR = 0x10;
+
+struct _finddata_t {
+    unsigned attrib;
+    time_t time_create;
+    time_t time_access;
+    time_t time_write;
+    uint32_t size;
+    char name[260];
+};
+
+// "folder\*" and other patterns whose last part holds '*' and '?'; entries come in the
+// case-insensitive name order of the platform's file system, "." and ".." first.
+intptr_t _findfirst(const char* pattern, _finddata_t* data);
+int _findnext(intptr_t handle, _finddata_t* data);
+int _findclose(intptr_t handle);
+
+// fopen for paths written with '\' separators; 0 on success.
+errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+BOOL DeleteFileA(LPCSTR fileName);
+
+// The platform's rand: state = state * 214013 + 2531011, result bits 16 to 30, first state 1.
+// Defined by the layer in place of the C library's own.
+extern "C" int rand(void) noexcept;
+extern "C" void srand(unsigned seed) noexcept;

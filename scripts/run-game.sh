@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the game and starts it from its data folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target game
+cd build/release/data
+exec ../game/game
