@@ -1,0 +1,153 @@
+#include "engine/number_reader.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Significant digits handed to the conversion. Later digits only matter for rounding, which a
+// sticky digit keeps exact: a float's halfway points need far fewer digits than this.
+constexpr int MaxDigits = 800;
+// Beyond this a decimal exponent over- or underflows any float whatever the digits.
+constexpr long long ExponentLimit = 1000000;
+
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+int Lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+void Unread(FILE* file, int c) {
+    if (c != EOF) ungetc(c, file);
+}
+
+int SkipSpace(FILE* file) {
+    int c = getc(file);
+    while (IsSpace(c)) c = getc(file);
+    return c;
+}
+
+// Consumes the letters of word that the input spells out, as scanf does with "inf" and "nan".
+// Returns whether the whole word was there.
+bool ConsumeWord(FILE* file, const char* word) {
+    for (; *word != '\0'; ++word) {
+        int c = getc(file);
+        if (Lower(c) != *word) {
+            Unread(file, c);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadInt(FILE* file, int* value) {
+    int c = SkipSpace(file);
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = getc(file);
+    }
+    if (!IsDigit(c)) {
+        Unread(file, c);
+        return false;
+    }
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long magnitude = 0;
+    bool inRange = true;
+    // The digits past the range are still consumed, as scanf would.
+    for (; IsDigit(c); c = getc(file)) {
+        if (!inRange) continue;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit) inRange = false;
+    }
+    Unread(file, c);
+    if (!inRange) return false;
+    *value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+bool ReadFloat(FILE* file, float* value) {
+    int c = SkipSpace(file);
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = getc(file);
+    }
+    if (Lower(c) == 'i') {
+        if (ConsumeWord(file, "nf")) ConsumeWord(file, "inity");
+        return false;
+    }
+    if (Lower(c) == 'n') {
+        ConsumeWord(file, "an");
+        return false;
+    }
+
+    // The value is digits x 10^exponent, with the digits' leading zeros dropped.
+    char digits[MaxDigits + 32];
+    int count = 0;
+    bool sticky = false;
+    bool anyDigit = false;
+    long long exponent = 0;
+    for (; IsDigit(c); c = getc(file)) {
+        anyDigit = true;
+        if (count == 0 && c == '0') continue;
+        if (count < MaxDigits) {
+            digits[count++] = static_cast<char>(c);
+        } else {
+            ++exponent;
+            sticky = sticky || c != '0';
+        }
+    }
+    if (c == '.') {
+        for (c = getc(file); IsDigit(c); c = getc(file)) {
+            anyDigit = true;
+            if (count == 0 && c == '0') {
+                --exponent;
+            } else if (count < MaxDigits) {
+                digits[count++] = static_cast<char>(c);
+                --exponent;
+            } else {
+                sticky = sticky || c != '0';
+            }
+        }
+    }
+    if (!anyDigit) {
+        Unread(file, c);
+        return false;
+    }
+    if (c == 'e' || c == 'E') {
+        // A marker without digits is consumed and leaves the value as it was, like scanf here.
+        c = getc(file);
+        bool negativeExponent = false;
+        if (c == '+' || c == '-') {
+            negativeExponent = c == '-';
+            c = getc(file);
+        }
+        long long written = 0;
+        for (; IsDigit(c); c = getc(file)) {
+            if (written < ExponentLimit) written = written * 10 + (c - '0');
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    Unread(file, c);
+
+    float result = 0.0f;
+    if (count > 0) {
+        if (sticky) {
+            digits[count++] = '1';
+            --exponent;
+        }
+        if (exponent > ExponentLimit) exponent = ExponentLimit;
+        if (exponent < -ExponentLimit) exponent = -ExponentLimit;
+        std::snprintf(digits + count, sizeof(digits) - count, "e%lld", exponent);
+        result = std::strtof(digits, nullptr);
+        if (!std::isfinite(result)) return false;
+    }
+    *value = negative ? -result : result;
+    return true;
+}

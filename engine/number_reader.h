@@ -1,0 +1,15 @@
+// Checked reading of the "%d" and "%f" values of the programs' text files: the input that scanf
+// accepts for those formats, with a value out of range or not finite counting as unreadable
+// instead of being undefined or stored.
+#pragma once
+
+#include <cstdio>
+
+// Skips white space and reads one decimal integer with an optional sign. Returns false, and
+// leaves *value alone, when no integer starts there or it does not fit in an int.
+bool ReadInt(FILE* file, int* value);
+
+// Skips white space and reads one decimal floating-point number (sign, digits, point, exponent).
+// Returns false, and leaves *value alone, when no number starts there or its value is not a
+// finite float ("nan", "inf", overflow).
+bool ReadFloat(FILE* file, float* value);
