@@ -1,0 +1,83 @@
+#include "game/win_main.h"
+
+#include <cstdlib>
+
+#include "engine/graphics.h"
+#include "engine/input.h"
+#include "engine/keyboard.h"
+#include "engine/window_config.h"
+#include "game/game.h"
+
+namespace {
+
+const char WindowClassName[] = "tarnwick";
+const char WindowTitle[] = "..";
+// Captioned, with system menu and minimise and maximise boxes, but no sizing border.
+constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+}  // namespace
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+        case WM_CLOSE:
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            if (Graphics* graphics = GetGraphics()) {
+                graphics->Resize(LOWORD(static_cast<uintptr_t>(lParam)),
+                                 HIWORD(static_cast<uintptr_t>(lParam)));
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
+    WindowConfig config = ReadWindowConfig();
+    int windowWidth = config.width;
+    int windowHeight = config.height;
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXA);
+    windowClass.style = CS_CLASSDC;
+    windowClass.lpfnWndProc = WndProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = WindowClassName;
+    RegisterClassExA(&windowClass);
+
+    RECT rect{0, 0, windowWidth, windowHeight};
+    AdjustWindowRectEx(&rect, WindowStyle, FALSE, 0);
+    HWND window = CreateWindowExA(0, WindowClassName, WindowTitle, WindowStyle, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top,
+                                  nullptr, nullptr, hInstance, nullptr);
+    ShowWindow(window, nCmdShow);
+    UpdateWindow(window);
+
+    if (!CreateGraphics(window)) exit(1);
+    CreateInput(hInstance);
+    SetKeyboard(new Keyboard(window));
+    Game* game = new Game();
+    game->StartRun();
+
+    MSG msg;
+    for (;;) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        game->Frame();
+    }
+
+    game->EndRun();
+    delete game;
+    DestroyKeyboard();
+    ReleaseInput();
+    DestroyGraphics();
+    UnregisterClassA(WindowClassName, hInstance);
+    return 0;
+}
