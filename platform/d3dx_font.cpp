@@ -44,6 +44,7 @@ struct TextFace {
     int heightAsked = 0;
     TTF_Font* font = nullptr;
     int lineHeight = 0;
+    int ascent = 0;
     int users = 0;
     uint64_t lastUse = 0;
     Glyph glyphs[256];
@@ -162,6 +163,7 @@ TextFace* OpenFace(TextState& s, const platform::FontFile& file, int style, int 
     if (face->font == nullptr) return nullptr;
     TTF_SetFontStyle(face->font, style);
     if (!SizeFace(face->font, heightAsked, &face->lineHeight)) return nullptr;
+    face->ascent = TTF_FontAscent(face->font);
     s.faces.push_back(std::move(face));
     return s.faces.back().get();
 }
@@ -208,7 +210,8 @@ void Rasterise(TextFace& face, unsigned char byte) {
         // SDL_ttf moves the pen right by the overhang of a glyph that reaches left of it.
         int penX = minX < 0 ? -minX : 0;
         glyph.left = x0 - penX;
-        glyph.top = y0;
+        // A glyph reaching above the ascent is moved down in its surface by the overhang.
+        glyph.top = y0 - std::max(0, maxY - face.ascent);
         glyph.width = x1 - x0 + 1;
         glyph.height = y1 - y0 + 1;
         glyph.offset = face.coverage.size();
