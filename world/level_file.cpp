@@ -85,6 +85,16 @@ bool Level::Load(const char* fileName) {
     // A file that cannot be opened leaves the level as it was: in the editor it may hold
     // unsaved work.
     FILE* file = Open(fileName, "rt");
+    // A folder opens but cannot be read; that is no empty level either.
+    if (file != nullptr) {
+        int c = std::getc(file);
+        if (c == EOF && std::ferror(file)) {
+            std::fclose(file);
+            file = nullptr;
+        } else if (c != EOF) {
+            std::ungetc(c, file);
+        }
+    }
     if (file == nullptr) {
         std::printf("ERROR: Could not open level file %s\n", fileName);
         return false;
