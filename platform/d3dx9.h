@@ -5,6 +5,7 @@
 #include "platform/d3d9.h"
 
 constexpr UINT D3DX_DEFAULT = static_cast<UINT>(-1);
+constexpr HRESULT D3DXERR_INVALIDDATA = static_cast<HRESULT>(0x88760B59u);
 
 struct D3DXVECTOR2 {
     float x;
