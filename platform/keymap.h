@@ -1,9 +1,9 @@
-// Key code translation between SDL's scan codes and the platform's DirectInput and virtual keys.
+// Key code tables: SDL's scan codes to DirectInput's, and DirectInput's to virtual keys.
 #pragma once
 
 namespace platform {
 
-int ScancodeToDik(int sdlScancode);  // 0 when the key has no DirectInput code
-int DikToVk(int dik);                // 0 when the key has no virtual key
+int ScancodeToDik(int sdlScancode);  // 0 for a key DirectInput has no code for
+int DikToVk(int dik);                // 0 for a key without a virtual key
 
 }  // namespace platform

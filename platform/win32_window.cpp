@@ -1,53 +1,976 @@
-#include "platform/internal.h"
+#include <SDL.h>
 
-HMODULE GetModuleHandleA(LPCSTR) { return reinterpret_cast<HMODULE>(0x400000); }
-WORD RegisterClassExA(const WNDCLASSEXA*) { return 0; }
-BOOL UnregisterClassA(LPCSTR, HINSTANCE) { return FALSE; }
-BOOL AdjustWindowRectEx(RECT*, DWORD, BOOL, DWORD) { return FALSE; }
-HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
-                     LPVOID) {
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input_internal.h"
+#include "platform/internal.h"
+#include "platform/keymap.h"
+
+namespace {
+
+constexpr DWORD WsBorder = 0x00800000u;
+constexpr DWORD WsDlgFrame = 0x00400000u;
+constexpr UINT WmSysKeyDown = 0x0104;
+constexpr UINT WmSysKeyUp = 0x0105;
+
+// The one frame every window of this platform gets, in pixels.
+constexpr int CaptionHeight = 19;
+constexpr int MenuHeight = 19;
+constexpr int SizingFrame = 4;
+constexpr int FixedFrame = 3;
+constexpr int ThinBorder = 1;
+constexpr int ClientEdge = 2;
+
+// The platform's posted-message queue holds at most this many messages.
+constexpr size_t QueueLimit = 10000;
+
+constexpr int HeadlessDesktopWidth = 3840;
+constexpr int HeadlessDesktopHeight = 2160;
+constexpr int DefaultPlacement = 64;
+constexpr int CascadeStep = 32;
+
+const HMODULE ModuleHandle = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+
+struct Frame {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return left + right; }
+    int Height() const { return top + bottom; }
+};
+
+Frame FrameOf(DWORD style, bool menu, DWORD exStyle) {
+    Frame frame;
+    int border = 0;
+    if (style & WS_THICKFRAME) {
+        border = SizingFrame;
+    } else if (style & WsDlgFrame) {
+        border = FixedFrame;
+    } else if (style & WsBorder) {
+        border = ThinBorder;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) border += ClientEdge;
+    frame.left = frame.right = frame.top = frame.bottom = border;
+    if ((style & WS_CAPTION) == WS_CAPTION) frame.top += CaptionHeight;
+    if (menu) frame.top += MenuHeight;
+    return frame;
+}
+
+LONG Clamp(int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+struct WindowClass {
+    std::string name;
+    WORD atom = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+};
+
+struct Window {
+    uintptr_t id = 0;
+    const WindowClass* windowClass = nullptr;
+    WNDPROC procedure = nullptr;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0;  // outer top-left in desktop pixels
+    int y = 0;
+    int clientWidth = 0;  // 0 x 0 while minimised
+    int clientHeight = 0;
+    int normalWidth = 0;  // the client size when restored
+    int normalHeight = 0;
+    bool shown = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool destroyed = false;
+    bool sizeSent = false;
+    bool needsPaint = false;
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlId = 0;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+
+    HWND Handle() const { return reinterpret_cast<HWND>(id << 4); }
+    Frame Border() const { return FrameOf(style, false, exStyle); }
+};
+
+struct WindowState {
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    WORD nextAtom = 0xC000;
+    std::vector<std::unique_ptr<Window>> windows;
+    std::deque<MSG> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    HWND main = nullptr;
+    POINT cursor{0, 0};
+    std::vector<UINT> delivered;
+    bool videoReady = false;
+    bool videoFailed = false;
+    bool pumping = false;
+    bool haveGlobal = false;
+    int globalX = 0;
+    int globalY = 0;
+};
+
+WindowState& State() {
+    static WindowState state;
+    return state;
+}
+
+// Handles are never reused, not even across control::Reset, so a stale one finds nothing.
+uintptr_t nextWindowId = 1;
+
+Window* Find(HWND handle) {
+    if (handle == nullptr) return nullptr;
+    for (auto& window : State().windows) {
+        if (window->Handle() == handle && !window->destroyed) return window.get();
+    }
     return nullptr;
 }
-BOOL ShowWindow(HWND, int) { return FALSE; }
-BOOL UpdateWindow(HWND) { return FALSE; }
-HWND SetFocus(HWND) { return nullptr; }
-BOOL PeekMessageA(MSG*, HWND, UINT, UINT, UINT) { return FALSE; }
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-LRESULT DispatchMessageA(const MSG*) { return 0; }
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
-void PostQuitMessage(int) {}
-BOOL GetCursorPos(POINT*) { return FALSE; }
-BOOL ScreenToClient(HWND, POINT*) { return FALSE; }
+
+Window* FindSdl(Uint32 sdlId) {
+    for (auto& window : State().windows) {
+        if (window->sdl != nullptr && window->sdlId == sdlId && !window->destroyed) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+bool SameName(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
+}
+
+// Class names may also be given as the atom that RegisterClassExA returned.
+const WindowClass* FindClass(LPCSTR name) {
+    if (name == nullptr) return nullptr;
+    uintptr_t value = reinterpret_cast<uintptr_t>(name);
+    for (auto& windowClass : State().classes) {
+        if (value < 0x10000 ? windowClass->atom == value : SameName(windowClass->name, name)) {
+            return windowClass.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Real() { return !platform::Headless(); }
+
+bool EnsureVideo() {
+    WindowState& s = State();
+    if (s.videoReady) return true;
+    if (s.videoFailed) return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        s.videoFailed = true;
+        return false;
+    }
+    s.videoReady = true;
+    return true;
+}
+
+void DesktopSize(int* width, int* height) {
+    *width = HeadlessDesktopWidth;
+    *height = HeadlessDesktopHeight;
+    SDL_Rect bounds{};
+    if (Real() && EnsureVideo() && SDL_GetDisplayBounds(0, &bounds) == 0) {
+        *width = bounds.w;
+        *height = bounds.h;
+    }
+}
+
+LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    State().delivered.push_back(message);
+    return window->procedure(window->Handle(), message, wParam, lParam);
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = platform::TickMs();
+    msg.pt = State().cursor;
+    return msg;
+}
+
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowState& s = State();
+    if (s.queue.size() >= QueueLimit) return false;
+    s.queue.push_back(MakeMessage(window, message, wParam, lParam));
+    return true;
+}
+
+LPARAM SizeParam(int width, int height) {
+    return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
+}
+
+void PostSize(Window* window) {
+    WPARAM kind = window->minimized   ? SIZE_MINIMIZED
+                  : window->maximized ? SIZE_MAXIMIZED
+                                      : SIZE_RESTORED;
+    Post(window->Handle(), WM_SIZE, kind, SizeParam(window->clientWidth, window->clientHeight));
+}
+
+void Deactivate(Window* window) {
+    WindowState& s = State();
+    HWND handle = window->Handle();
+    if (s.active != handle) return;
+    s.active = nullptr;
+    platform::ForegroundLost(handle);
+    Send(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (s.focus == handle) {
+        s.focus = nullptr;
+        Send(window, WM_KILLFOCUS, 0, 0);
+    }
+}
+
+void Activate(Window* window) {
+    WindowState& s = State();
+    HWND handle = window->Handle();
+    if (s.active != handle) {
+        if (Window* previous = Find(s.active)) Deactivate(previous);
+        s.active = handle;
+        Send(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    }
+    if (s.focus != handle) {
+        HWND previous = s.focus;
+        if (Window* old = Find(previous))
+            Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+        s.focus = handle;
+        Send(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
+}
+
+void ReleaseSdl(Window* window) {
+    if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
+    if (window->renderer != nullptr) SDL_DestroyRenderer(window->renderer);
+    if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
+    window->texture = nullptr;
+    window->renderer = nullptr;
+    window->sdl = nullptr;
+}
+
+void Destroy(Window* window) {
+    if (window->destroyed) return;
+    Deactivate(window);
+    Send(window, WM_DESTROY, 0, 0);
+    window->destroyed = true;
+    window->shown = false;
+    ReleaseSdl(window);
+    HWND handle = window->Handle();
+    auto& queue = State().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [handle](const MSG& msg) { return msg.hwnd == handle; }),
+                queue.end());
+}
+
+void ClampClient(int* width, int* height) {
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    DesktopSize(&desktopWidth, &desktopHeight);
+    // As the platform does, no window grows beyond the desktop; this also bounds the back buffer.
+    *width = std::clamp(*width, 0, desktopWidth);
+    *height = std::clamp(*height, 0, desktopHeight);
+}
+
+int SdlSide(int side) { return std::max(side, 1); }
+
+void SetClient(Window* window, int width, int height) {
+    window->clientWidth = width;
+    window->clientHeight = height;
+    window->needsPaint = true;
+}
+
+void MaximizedClient(const Window* window, int* width, int* height) {
+    DesktopSize(width, height);
+    Frame frame = window->Border();
+    *width = std::max(*width - frame.Width(), 0);
+    *height = std::max(*height - frame.Height(), 0);
+}
+
+// Key messages go to the window with the keyboard focus.
+void PostKey(int scanCode, bool down, bool wasDown) {
+    WindowState& s = State();
+    int vk = platform::DikToVk(scanCode);
+    if (vk == 0 || s.focus == nullptr) return;
+    bool alt = platform::KeyIsDown(DIK_LMENU) || platform::KeyIsDown(DIK_RMENU);
+    bool system = alt || scanCode == DIK_F10;
+    UINT message = down ? (system ? WmSysKeyDown : WM_KEYDOWN) : (system ? WmSysKeyUp : WM_KEYUP);
+    uint32_t bits = 1u | (static_cast<uint32_t>(scanCode & 0x7F) << 16);
+    if (scanCode & 0x80) bits |= 1u << 24;
+    if (alt) bits |= 1u << 29;
+    if (wasDown) bits |= 1u << 30;
+    if (!down) bits |= 1u << 31;
+    Post(s.focus, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(bits));
+}
+
+void KeyChange(int scanCode, bool down) {
+    bool wasDown = platform::KeyIsDown(scanCode);
+    platform::KeyEvent(scanCode, down);
+    PostKey(scanCode, down, wasDown);
+}
+
+POINT OriginOf(const Window* window) {
+    POINT origin{window->x, window->y};
+    if (window->sdl != nullptr) {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        origin.x = x;
+        origin.y = y;
+        return origin;
+    }
+    Frame frame = window->Border();
+    origin.x = Clamp(static_cast<int64_t>(window->x) + frame.left);
+    origin.y = Clamp(static_cast<int64_t>(window->y) + frame.top);
+    return origin;
+}
+
+void WindowEvent(const SDL_WindowEvent& event) {
+    Window* window = FindSdl(event.windowID);
+    if (window == nullptr) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Post(window->Handle(), WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Activate(window);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Deactivate(window);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!window->minimized) {
+                window->minimized = true;
+                SetClient(window, 0, 0);
+                PostSize(window);
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            window->needsPaint = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            Uint32 flags = SDL_GetWindowFlags(window->sdl);
+            if (flags & SDL_WINDOW_MINIMIZED) break;
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window->sdl, &width, &height);
+            bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+            // The frame has no sizing border: only maximising changes the size.
+            if (!maximized && !(window->style & WS_THICKFRAME) &&
+                (width != window->normalWidth || height != window->normalHeight)) {
+                SDL_SetWindowSize(window->sdl, SdlSide(window->normalWidth),
+                                  SdlSide(window->normalHeight));
+                width = window->normalWidth;
+                height = window->normalHeight;
+            }
+            bool changed = window->minimized || window->maximized != maximized ||
+                           width != window->clientWidth || height != window->clientHeight;
+            window->minimized = false;
+            window->maximized = maximized;
+            if (!maximized) {
+                window->normalWidth = width;
+                window->normalHeight = height;
+            }
+            if (changed) {
+                SetClient(window, width, height);
+                PostSize(window);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TrackPointer(const SDL_MouseMotionEvent& motion) {
+    WindowState& s = State();
+    Window* window = FindSdl(motion.windowID);
+    if (window == nullptr) return;
+    POINT origin = OriginOf(window);
+    s.globalX = origin.x + motion.x;
+    s.globalY = origin.y + motion.y;
+    s.haveGlobal = true;
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            WindowEvent(event.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int dik = platform::ScancodeToDik(event.key.keysym.scancode);
+            if (dik != 0) KeyChange(dik, event.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (event.motion.xrel != 0) {
+                platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(event.motion.xrel));
+            }
+            if (event.motion.yrel != 0) {
+                platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(event.motion.yrel));
+            }
+            TrackPointer(event.motion);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = -1;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT:
+                    button = 0;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    button = 1;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    button = 2;
+                    break;
+                case SDL_BUTTON_X1:
+                    button = 3;
+                    break;
+                default:
+                    break;
+            }
+            if (button >= 0) {
+                platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button),
+                                     event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int steps = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            if (steps != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(steps * 120));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// With the focus on our window and the pointer outside it, SDL reports no motion: the
+// desktop position stands in, so that dragging past the edge keeps moving.
+void TrackOutsidePointer() {
+    WindowState& s = State();
+    Window* active = Find(s.active);
+    if (active == nullptr || active->sdl == nullptr) {
+        s.haveGlobal = false;
+        return;
+    }
+    if (SDL_GetMouseFocus() == active->sdl) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (s.haveGlobal) {
+        if (x != s.globalX) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(x - s.globalX));
+        if (y != s.globalY) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(y - s.globalY));
+    }
+    s.globalX = x;
+    s.globalY = y;
+    s.haveGlobal = true;
+}
+
+bool InRange(UINT message, UINT low, UINT high) {
+    return (low == 0 && high == 0) || (message >= low && message <= high);
+}
+
+bool Matches(const MSG& msg, HWND window, UINT low, UINT high) {
+    if (window != nullptr && msg.hwnd != window) return false;
+    return InRange(msg.message, low, high);
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+    // Only the program's own module is loaded.
+    return moduleName == nullptr ? ModuleHandle : nullptr;
+}
+
+WORD RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
+        windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
+        reinterpret_cast<uintptr_t>(windowClass->lpszClassName) < 0x10000) {
+        return 0;
+    }
+    WindowState& s = State();
+    if (FindClass(windowClass->lpszClassName) != nullptr || s.nextAtom == 0xFFFF) return 0;
+    auto made = std::make_unique<WindowClass>();
+    made->name = windowClass->lpszClassName;
+    made->atom = s.nextAtom++;
+    made->procedure = windowClass->lpfnWndProc;
+    made->instance = windowClass->hInstance != nullptr ? windowClass->hInstance : ModuleHandle;
+    WORD atom = made->atom;
+    s.classes.push_back(std::move(made));
+    return atom;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    WindowState& s = State();
+    const WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return FALSE;
+    if (windowClass->instance != (instance != nullptr ? instance : ModuleHandle)) return FALSE;
+    for (auto& window : s.windows) {
+        if (window->windowClass == windowClass && !window->destroyed) return FALSE;
+    }
+    // Destroyed windows keep their record; they must not point at a freed class.
+    for (auto& window : s.windows) {
+        if (window->windowClass == windowClass) window->windowClass = nullptr;
+    }
+    s.classes.erase(std::find_if(s.classes.begin(), s.classes.end(),
+                                 [windowClass](auto& c) { return c.get() == windowClass; }));
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (rect == nullptr) return FALSE;
+    Frame frame = FrameOf(style, menu != FALSE, exStyle);
+    rect->left = Clamp(static_cast<int64_t>(rect->left) - frame.left);
+    rect->top = Clamp(static_cast<int64_t>(rect->top) - frame.top);
+    rect->right = Clamp(static_cast<int64_t>(rect->right) + frame.right);
+    rect->bottom = Clamp(static_cast<int64_t>(rect->bottom) + frame.bottom);
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE, LPVOID) {
+    WindowState& s = State();
+    const WindowClass* windowClass = FindClass(className);
+    if (windowClass == nullptr) return nullptr;
+    if (Real() && !EnsureVideo()) return nullptr;
+
+    auto made = std::make_unique<Window>();
+    Window* window = made.get();
+    window->id = nextWindowId++;
+    window->windowClass = windowClass;
+    window->procedure = windowClass->procedure;
+    window->title = windowName != nullptr ? windowName : "";
+    window->style = style;
+    window->exStyle = exStyle;
+    Frame frame = FrameOf(style, menu != nullptr, exStyle);
+    int placed = static_cast<int>(s.windows.size() % 8);
+    bool systemPlaced = x == CW_USEDEFAULT;
+    if (systemPlaced) {
+        x = DefaultPlacement + placed * CascadeStep;
+        y = DefaultPlacement + placed * CascadeStep;
+    }
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    DesktopSize(&desktopWidth, &desktopHeight);
+    int64_t clientWidth =
+        width == CW_USEDEFAULT ? desktopWidth * 3 / 4 : static_cast<int64_t>(width) - frame.Width();
+    int64_t clientHeight = width == CW_USEDEFAULT ? desktopHeight * 3 / 4
+                                                  : static_cast<int64_t>(height) - frame.Height();
+    int cw = static_cast<int>(std::clamp<int64_t>(clientWidth, 0, INT32_MAX));
+    int ch = static_cast<int>(std::clamp<int64_t>(clientHeight, 0, INT32_MAX));
+    ClampClient(&cw, &ch);
+    window->x = x;
+    window->y = y;
+    window->clientWidth = window->normalWidth = cw;
+    window->clientHeight = window->normalHeight = ch;
+
+    if (Real()) {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
+        int sdlX = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
+        int sdlY = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + frame.top;
+        window->sdl =
+            SDL_CreateWindow(window->title.c_str(), sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags);
+        if (window->sdl == nullptr) {
+            std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        window->sdlId = SDL_GetWindowID(window->sdl);
+    }
+
+    HWND handle = window->Handle();
+    s.windows.push_back(std::move(made));
+    s.main = handle;
+    if (Send(window, WM_CREATE, 0, 0) == -1) {
+        Destroy(window);
+        return nullptr;
+    }
+    return Find(handle) != nullptr ? handle : nullptr;
+}
+
+BOOL ShowWindow(HWND handle, int cmdShow) {
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    BOOL wasShown = window->shown ? TRUE : FALSE;
+    if (cmdShow == SW_HIDE) {
+        if (!window->shown) return wasShown;
+        Send(window, WM_SHOWWINDOW, FALSE, 0);
+        window->shown = false;
+        if (window->sdl != nullptr) SDL_HideWindow(window->sdl);
+        Deactivate(window);
+        return wasShown;
+    }
+    if (!window->shown) {
+        Send(window, WM_SHOWWINDOW, TRUE, 0);
+        window->shown = true;
+        window->needsPaint = true;
+        if (window->sdl != nullptr) SDL_ShowWindow(window->sdl);
+    }
+    if (cmdShow != SW_MINIMIZE) {
+        Activate(window);
+        if (window->sdl != nullptr) {
+            SDL_RaiseWindow(window->sdl);
+            SDL_SetWindowInputFocus(window->sdl);
+        }
+    }
+    bool minimize = cmdShow == SW_MINIMIZE || cmdShow == SW_SHOWMINIMIZED;
+    bool maximize = cmdShow == SW_MAXIMIZE;
+    bool restore = cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL;
+    bool sizeChanged = false;
+    if (minimize && !window->minimized) {
+        window->minimized = true;
+        SetClient(window, 0, 0);
+        if (window->sdl != nullptr) SDL_MinimizeWindow(window->sdl);
+        sizeChanged = true;
+    } else if (maximize && (!window->maximized || window->minimized)) {
+        int width = 0;
+        int height = 0;
+        MaximizedClient(window, &width, &height);
+        window->minimized = false;
+        window->maximized = true;
+        SetClient(window, width, height);
+        if (window->sdl != nullptr) SDL_MaximizeWindow(window->sdl);
+        sizeChanged = true;
+    } else if (restore && (window->minimized || window->maximized)) {
+        window->minimized = false;
+        window->maximized = false;
+        SetClient(window, window->normalWidth, window->normalHeight);
+        if (window->sdl != nullptr) SDL_RestoreWindow(window->sdl);
+        sizeChanged = true;
+    }
+    // The first showing tells the window its size; later ones only when it changed.
+    if (!window->sizeSent || sizeChanged) {
+        window->sizeSent = true;
+        WPARAM kind = window->minimized   ? SIZE_MINIMIZED
+                      : window->maximized ? SIZE_MAXIMIZED
+                                          : SIZE_RESTORED;
+        Send(window, WM_SIZE, kind, SizeParam(window->clientWidth, window->clientHeight));
+    }
+    return wasShown;
+}
+
+BOOL UpdateWindow(HWND handle) {
+    Window* window = Find(handle);
+    if (window == nullptr) return FALSE;
+    if (window->shown && window->needsPaint) {
+        window->needsPaint = false;
+        Send(window, WM_PAINT, 0, 0);
+    }
+    return TRUE;
+}
+
+HWND SetFocus(HWND handle) {
+    WindowState& s = State();
+    HWND previous = s.focus;
+    if (handle == nullptr) {
+        if (Window* old = Find(previous)) {
+            s.focus = nullptr;
+            Send(old, WM_KILLFOCUS, 0, 0);
+        }
+        return previous;
+    }
+    Window* window = Find(handle);
+    if (window == nullptr) return nullptr;
+    Activate(window);
+    if (window->sdl != nullptr && window->shown) SDL_SetWindowInputFocus(window->sdl);
+    return previous;
+}
+
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    if (msg == nullptr) return FALSE;
+    platform::PumpEvents();
+    WindowState& s = State();
+    bool remove = (removeMsg & PM_REMOVE) != 0;
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (!Matches(*it, window, filterMin, filterMax)) continue;
+        *msg = *it;
+        if (remove) s.queue.erase(it);
+        return TRUE;
+    }
+    if (s.quitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
+        *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
+        if (remove) s.quitPosted = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (msg == nullptr) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP && msg->message != WmSysKeyDown &&
+        msg->message != WmSysKeyUp) {
+        return FALSE;
+    }
+    if (msg->message != WM_KEYDOWN) return TRUE;
+    WPARAM vk = msg->wParam;
+    bool shift = platform::KeyIsDown(DIK_LSHIFT) || platform::KeyIsDown(DIK_RSHIFT);
+    bool control = platform::KeyIsDown(DIK_LCONTROL) || platform::KeyIsDown(DIK_RCONTROL);
+    WPARAM character = 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        character = control ? vk - 'A' + 1 : (shift ? vk : vk - 'A' + 'a');
+    } else if (vk >= '0' && vk <= '9' && !shift) {
+        character = vk;
+    } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
+        character = vk - VK_NUMPAD0 + '0';
+    } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
+               vk == VK_TAB) {
+        character = vk;
+    }
+    if (character != 0) {
+        // The character comes next, ahead of whatever was posted after the key.
+        State().queue.push_front(MakeMessage(msg->hwnd, WM_CHAR, character, msg->lParam));
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (msg == nullptr) return 0;
+    Window* window = Find(msg->hwnd);
+    if (window == nullptr) return 0;
+    if (msg->message == WM_PAINT) window->needsPaint = false;
+    return Send(window, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM, LPARAM) {
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
+    if (message == WM_CLOSE) Destroy(window);
+    if (message == WM_PAINT) window->needsPaint = false;
+    return 0;
+}
+
+void PostQuitMessage(int exitCode) {
+    WindowState& s = State();
+    s.quitPosted = true;
+    s.quitCode = exitCode;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (point == nullptr) return FALSE;
+    WindowState& s = State();
+    if (Real() && EnsureVideo()) {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        s.cursor.x = x;
+        s.cursor.y = y;
+    }
+    *point = s.cursor;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND handle, POINT* point) {
+    Window* window = Find(handle);
+    if (window == nullptr || point == nullptr) return FALSE;
+    POINT origin = OriginOf(window);
+    point->x = Clamp(static_cast<int64_t>(point->x) - origin.x);
+    point->y = Clamp(static_cast<int64_t>(point->y) - origin.y);
+    return TRUE;
+}
 
 namespace platform {
-bool WindowClientSize(HWND, int*, int*) { return false; }
-void PresentToWindow(HWND, const uint32_t*, int, int) {}
-void ResetWindows() {}
+
+void PumpEvents() {
+    WindowState& s = State();
+    if (!s.videoReady || s.pumping) return;
+    // A window procedure reached from here must not start a second pump.
+    s.pumping = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    TrackOutsidePointer();
+    s.pumping = false;
+}
+
+bool IsForeground(HWND window) {
+    return window != nullptr && Find(window) != nullptr && State().active == window;
+}
+
+bool WindowClientSize(HWND handle, int* width, int* height) {
+    const Window* window = Find(handle);
+    if (window == nullptr) return false;
+    if (width != nullptr) *width = window->clientWidth;
+    if (height != nullptr) *height = window->clientHeight;
+    return true;
+}
+
+void PresentToWindow(HWND handle, const uint32_t* pixels, int width, int height) {
+    Window* window = Find(handle);
+    if (window == nullptr || window->sdl == nullptr || pixels == nullptr || width <= 0 ||
+        height <= 0 || window->minimized || !window->shown) {
+        return;
+    }
+    if (window->renderer == nullptr) {
+        window->renderer = SDL_CreateRenderer(window->sdl, -1, 0);
+        if (window->renderer == nullptr) return;
+    }
+    if (window->texture == nullptr || window->textureWidth != width ||
+        window->textureHeight != height) {
+        if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
+        window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+        window->textureWidth = window->texture != nullptr ? width : 0;
+        window->textureHeight = window->texture != nullptr ? height : 0;
+        if (window->texture == nullptr) return;
+    }
+    SDL_UpdateTexture(window->texture, nullptr, pixels, width * 4);
+    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
+    SDL_RenderPresent(window->renderer);
+}
+
+void ResetWindows() {
+    WindowState& s = State();
+    for (auto& window : s.windows) ReleaseSdl(window.get());
+    s.classes.clear();
+    s.nextAtom = 0xC000;
+    s.windows.clear();
+    s.queue.clear();
+    s.quitPosted = false;
+    s.quitCode = 0;
+    s.active = nullptr;
+    s.focus = nullptr;
+    s.main = nullptr;
+    s.cursor = POINT{0, 0};
+    s.delivered.clear();
+    s.haveGlobal = false;
+    if (s.videoReady) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    ResetInput();
+    ResetClock();
+}
+
 }  // namespace platform
 
 namespace control {
-void KeyDown(int) {}
-void KeyUp(int) {}
-void MouseMove(int, int) {}
-void MouseButton(int, bool) {}
-void MouseWheel(int) {}
-void SetCursorScreenPos(int, int) {}
-POINT ClientOrigin(HWND) { return POINT{0, 0}; }
-void SetWindowFocus(HWND, bool) {}
-void CloseWindow(HWND) {}
-void ResizeClient(HWND, int, int) {}
-void MinimizeWindow(HWND) {}
-HWND MainWindow() { return nullptr; }
-void ClientSize(HWND, int* width, int* height) {
-    if (width) *width = 0;
-    if (height) *height = 0;
+
+void KeyDown(int scanCode) {
+    if (scanCode >= 0 && scanCode <= 255) KeyChange(scanCode, true);
 }
-std::string WindowTitle(HWND) { return {}; }
-DWORD WindowStyle(HWND) { return 0; }
-DWORD WindowExStyle(HWND) { return 0; }
-bool WindowShown(HWND) { return false; }
-const std::vector<UINT>& DeliveredMessages() {
-    static const std::vector<UINT> none;
-    return none;
+
+void KeyUp(int scanCode) {
+    if (scanCode >= 0 && scanCode <= 255) KeyChange(scanCode, false);
 }
+
+void MouseMove(int dx, int dy) {
+    if (dx != 0) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(dx));
+    if (dy != 0) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(dy));
+}
+
+void MouseButton(int button, bool down) {
+    if (button < 0 || button > 3) return;
+    platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button), down ? 0x80 : 0x00);
+}
+
+void MouseWheel(int delta) {
+    if (delta != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(delta));
+}
+
+void SetCursorScreenPos(int x, int y) {
+    State().cursor = POINT{x, y};
+    if (Real() && State().videoReady) SDL_WarpMouseGlobal(x, y);
+}
+
+POINT ClientOrigin(HWND handle) {
+    const Window* window = Find(handle);
+    return window != nullptr ? OriginOf(window) : POINT{0, 0};
+}
+
+void SetWindowFocus(HWND handle, bool focused) {
+    Window* window = Find(handle);
+    if (window == nullptr) return;
+    if (focused) {
+        Activate(window);
+        if (window->sdl != nullptr && window->shown) SDL_SetWindowInputFocus(window->sdl);
+    } else {
+        Deactivate(window);
+    }
+}
+
+void CloseWindow(HWND handle) {
+    if (Find(handle) != nullptr) Post(handle, WM_CLOSE, 0, 0);
+}
+
+void ResizeClient(HWND handle, int width, int height) {
+    Window* window = Find(handle);
+    if (window == nullptr) return;
+    ClampClient(&width, &height);
+    window->minimized = false;
+    window->maximized = false;
+    window->normalWidth = width;
+    window->normalHeight = height;
+    SetClient(window, width, height);
+    if (window->sdl != nullptr) {
+        SDL_RestoreWindow(window->sdl);
+        SDL_SetWindowSize(window->sdl, SdlSide(width), SdlSide(height));
+    }
+    PostSize(window);
+}
+
+void MinimizeWindow(HWND handle) {
+    Window* window = Find(handle);
+    if (window == nullptr) return;
+    window->minimized = true;
+    SetClient(window, 0, 0);
+    if (window->sdl != nullptr) SDL_MinimizeWindow(window->sdl);
+    PostSize(window);
+}
+
+HWND MainWindow() { return State().main; }
+
+void ClientSize(HWND handle, int* width, int* height) {
+    int w = 0;
+    int h = 0;
+    platform::WindowClientSize(handle, &w, &h);
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+}
+
+std::string WindowTitle(HWND handle) {
+    const Window* window = Find(handle);
+    return window != nullptr ? window->title : std::string();
+}
+
+DWORD WindowStyle(HWND handle) {
+    const Window* window = Find(handle);
+    return window != nullptr ? window->style : 0;
+}
+
+DWORD WindowExStyle(HWND handle) {
+    const Window* window = Find(handle);
+    return window != nullptr ? window->exStyle : 0;
+}
+
+bool WindowShown(HWND handle) {
+    const Window* window = Find(handle);
+    return window != nullptr && window->shown;
+}
+
+const std::vector<UINT>& DeliveredMessages() { return State().delivered; }
+
 }  // namespace control
