@@ -10,7 +10,7 @@ void Graphics::DrawSprite(const Texture* texture, float x, float y, float centre
 void Graphics::DrawSpriteTinted(const Texture* texture, float x, float y, float centreX,
                                 float centreY, float rotation, float scaleX, float scaleY,
                                 D3DCOLOR colour) {
-    if (spriteBatch == nullptr || texture == nullptr) return;
+    if (spriteBatch == nullptr || texture == nullptr || texture->GetTexture() == nullptr) return;
     ID3DXSprite* sprite = spriteBatch->GetSprite();
     if (sprite == nullptr) return;
     const Vec2 scaling = ScaleToScreen(Vec2(scaleX, scaleY));
