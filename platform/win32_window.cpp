@@ -402,14 +402,25 @@ void WindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-void TrackPointer(const SDL_MouseMotionEvent& motion) {
+// Motion is the change of the pointer's desktop position: inside the window from SDL's
+// events, outside it from the desktop position (SDL reports none there, and clamps the
+// position it gives when the pointer leaves), so the sum over any path is exact.
+void MovePointerTo(int x, int y) {
     WindowState& s = State();
-    Window* window = FindSdl(motion.windowID);
-    if (window == nullptr) return;
-    POINT origin = OriginOf(window);
-    s.globalX = origin.x + motion.x;
-    s.globalY = origin.y + motion.y;
+    if (s.haveGlobal) {
+        if (x != s.globalX) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(x - s.globalX));
+        if (y != s.globalY) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(y - s.globalY));
+    }
+    s.globalX = x;
+    s.globalY = y;
     s.haveGlobal = true;
+}
+
+void TrackPointer(const SDL_MouseMotionEvent& motion) {
+    Window* window = FindSdl(motion.windowID);
+    if (window == nullptr || motion.which == SDL_TOUCH_MOUSEID) return;
+    POINT origin = OriginOf(window);
+    MovePointerTo(origin.x + motion.x, origin.y + motion.y);
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -424,13 +435,6 @@ void HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-            if (event.motion.xrel != 0) {
-                platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(event.motion.xrel));
-            }
-            if (event.motion.yrel != 0) {
-                platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(event.motion.yrel));
-            }
             TrackPointer(event.motion);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -469,8 +473,6 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
-// With the focus on our window and the pointer outside it, SDL reports no motion: the
-// desktop position stands in, so that dragging past the edge keeps moving.
 void TrackOutsidePointer() {
     WindowState& s = State();
     Window* active = Find(s.active);
@@ -482,13 +484,7 @@ void TrackOutsidePointer() {
     int x = 0;
     int y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    if (s.haveGlobal) {
-        if (x != s.globalX) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(x - s.globalX));
-        if (y != s.globalY) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(y - s.globalY));
-    }
-    s.globalX = x;
-    s.globalY = y;
-    s.haveGlobal = true;
+    MovePointerTo(x, y);
 }
 
 bool InRange(UINT message, UINT low, UINT high) {

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The layer's own window under Xvfb: an 800 x 600 client showing what the device drew, and the
+# pointer and keyboard reaching DirectInput and the window procedure.
+# Arguments: the build directory and the source directory.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tests="$build/tests/platform_tests"
+work=$(mktemp -d /tmp/platform_window_XXXXXX)
+xvfb_pid=""
+test_pid=""
+
+cleanup() {
+    [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/test.log" ] && cat "$work/test.log" >&2
+    exit 1
+}
+
+[ -x "$tests" ] || fail "no $tests"
+
+display=""
+for attempt in $(seq 1 10); do
+    candidate=":$((10 + RANDOM % 90))"
+    [ -e "/tmp/.X${candidate#:}-lock" ] && continue
+    Xvfb "$candidate" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+        display="$candidate"
+        break
+    fi
+    xvfb_pid=""
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY="$display"
+
+PLATFORM_HEADLESS=0 PLATFORM_SHOT_DIR="$work" "$tests" --gtest_filter='RealWindow.*' \
+    >"$work/test.log" 2>&1 &
+test_pid=$!
+
+for i in $(seq 1 200); do
+    [ -f "$work/ready" ] && break
+    kill -0 "$test_pid" 2>/dev/null || fail "the test ended before its window was ready"
+    sleep 0.1
+done
+[ -f "$work/ready" ] || fail "the window never became ready"
+read -r ox oy <"$work/ready"
+sleep 0.5
+
+# The window's client area, as the X server sees it.
+geometry=$(xwininfo -root -tree | grep '"\.\."' | head -n1)
+echo "$geometry" | grep -q ' 800x600+' || fail "client is not 800 x 600: $geometry"
+
+import -window root "$work/shot.png"
+pixel() {
+    convert "$work/shot.png" -format "%[pixel:p{$(($1 + ox)),$(($2 + oy))}]" info:
+}
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2")
+    case "$got" in
+        $3) ;;
+        *) fail "pixel $1,$2 of the client is $got, wanted $4" ;;
+    esac
+}
+expect_pixel 400 300 'srgb(255,192,0)' "the quad"
+expect_pixel 200 150 'srgb(255,192,0)' "the quad's top-left pixel"
+expect_pixel 199 150 'srgb(32,96,160)' "the background left of the quad"
+expect_pixel 5 5 'srgb(32,96,160)' "the background"
+expect_pixel 799 599 'srgb(32,96,160)' "the background in the last pixel"
+
+# Park the pointer inside, then 200 to the right inside and 600 more outside the client.
+xdotool mousemove $((ox + 100)) $((oy + 100))
+sleep 0.5
+touch "$work/phase"
+sleep 0.5
+xdotool mousemove $((ox + 300)) $((oy + 100))
+sleep 0.3
+xdotool mousemove $((ox + 860)) $((oy + 100))
+sleep 0.3
+xdotool mousemove $((ox + 900)) $((oy + 150))
+sleep 0.3
+xdotool mousemove $((ox + 400)) $((oy + 150))
+sleep 0.3
+xdotool mousemove $((ox + 900)) $((oy + 150))
+sleep 0.3
+xdotool mousemove $((ox + 400)) $((oy + 150)) click 1
+sleep 0.3
+xdotool mousemove $((ox + 900)) $((oy + 150))
+sleep 0.3
+xdotool keydown Up; sleep 0.3; xdotool keyup Up
+sleep 0.5
+touch "$work/done"
+
+wait "$test_pid" || fail "the RealWindow tests failed"
+test_pid=""
+grep -q '\[  PASSED  \] 1 test' "$work/test.log" || fail "RealWindow did not run"
+cat "$work/test.log"
+echo "platform window: OK"
