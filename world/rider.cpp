@@ -4,6 +4,14 @@
 
 #include "engine/texture.h"
 
+namespace {
+
+// A wrap loop of an ordinary step turns once or twice. An infinite or enormous angle would keep
+// it turning for ever (x - 2 pi == x), so each loop gives up after this many turns.
+constexpr int MaxWrapTurns = 64;
+
+}  // namespace
+
 Rider::Rider()
     : lean(0.0f),
       bodyVel(0.0f, 0.0f),

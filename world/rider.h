@@ -24,16 +24,14 @@ constexpr float PushArmSpin = 0.05f;
 constexpr float FreeArmRelaxLimit = 5.0f;
 constexpr float FreeArmRelaxRate = 1.0f;
 constexpr float FreeArmSpinDecay = 4.0f;
-// A wrap loop of an ordinary step turns once or twice; more means a value that no loop could
-// bring into range, so the step gives up on it instead of spinning.
-constexpr int MaxWrapTurns = 64;
 
 // Figure, in world units from the hub.
-constexpr double HipHeight = -128.0;
-constexpr float ShoulderHeight = -213.0f;
+constexpr double HipHeight = 128.0;
+constexpr float ShoulderHeight = 213.0f;
 constexpr float PedalRadius = 28.0f;
 constexpr float PedalPhase = 2.0943952f;
-constexpr float BucketReach = -99.2f;
+// From the shoulder to the bucket's centre along the bucket arm.
+constexpr float BucketReach = 99.2f;
 constexpr float LegScale = 0.7f;
 constexpr float BucketRadius = 26.35f;
 constexpr float BucketScale = 0.85f;
