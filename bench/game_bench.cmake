@@ -1,0 +1,1 @@
+target_link_libraries(game_bench PRIVATE game_lib)
