@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/control.h"
@@ -53,9 +55,12 @@ protected:
     HWND Create(DWORD style, DWORD exStyle, int width, int height) {
         RECT rect{0, 0, width, height};
         AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+        auto side = [](LONG low, LONG high) {
+            return static_cast<int>(std::min<int64_t>(int64_t{high} - low, INT_MAX));
+        };
         return CreateWindowExA(exStyle, "tarnwick", "..", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                               rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+                               side(rect.left, rect.right), side(rect.top, rect.bottom), nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     }
 
     bool wasHeadless = true;

@@ -40,6 +40,10 @@ done
 [ -n "$display" ] || fail "Xvfb did not start"
 export DISPLAY="$display"
 
+# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
+echo "leak:libdbus-1.so" >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 PLATFORM_HEADLESS=0 PLATFORM_SHOT_DIR="$work" "$tests" --gtest_filter='RealWindow.*' \
     >"$work/test.log" 2>&1 &
 test_pid=$!
