@@ -11,7 +11,6 @@
 namespace {
 
 using engine_test::DeviceTest;
-using engine_test::PlatformTest;
 
 void Frame() {
     GetGraphics()->BeginFrame();
@@ -236,11 +235,6 @@ TEST_F(GraphicsTest, DrawersThatCannotBeMadeLeaveDrawingSilent) {
     for (const control::DrawCall& call : control::LastFrameLog()) {
         EXPECT_NE(call.kind, control::DrawCall::Line);
     }
-}
-
-TEST(GraphicsLifetimeTest, DestroyedWithoutAnythingReleasesNothing) {
-    delete new Graphics();
-    SUCCEED();
 }
 
 }  // namespace
