@@ -1,5 +1,6 @@
 #include "engine/number_reader.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -144,8 +145,15 @@ bool ReadFloat(FILE* file, float* value) {
         }
         if (exponent > ExponentLimit) exponent = ExponentLimit;
         if (exponent < -ExponentLimit) exponent = -ExponentLimit;
-        std::snprintf(digits + count, sizeof(digits) - count, "e%lld", exponent);
-        result = std::strtof(digits, nullptr);
+        int length =
+            count + std::snprintf(digits + count, sizeof(digits) - count, "e%lld", exponent);
+        std::from_chars_result converted = std::from_chars(digits, digits + length, result);
+        // from_chars gives up on underflow too, where scanf stores the tiny or zero value.
+        if (converted.ec == std::errc::result_out_of_range) {
+            result = std::strtof(digits, nullptr);
+        } else if (converted.ec != std::errc()) {
+            return false;
+        }
         if (!std::isfinite(result)) return false;
     }
     *value = negative ? -result : result;

@@ -1,0 +1,1 @@
+target_link_libraries(level_load_fuzz PRIVATE world)

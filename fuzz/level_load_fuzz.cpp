@@ -1,0 +1,81 @@
+// Feeds arbitrary bytes to Level::Load as a level file and as its best-time file, and saves and
+// reloads whatever was read.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/graphics.h"
+#include "platform/control.h"
+#include "platform/win32.h"
+#include "world/level.h"
+
+namespace {
+
+LRESULT CALLBACK FuzzWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+struct Setup {
+    Setup() {
+        control::SetHeadless(true);
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = FuzzWindowProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "tarnwick";
+        RegisterClassExA(&windowClass);
+        HWND window = CreateWindowExA(0, "tarnwick", "fuzz", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
+                                      150, nullptr, nullptr, windowClass.hInstance, nullptr);
+        CreateGraphics(window);
+        // The file names go into Level::path; libFuzzer's own files stay in its working folder.
+        char pattern[] = "/tmp/level_fuzz.XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        directory = pattern;
+        levelPath = directory + "/in.lvl";
+        savedPath = directory + "/out.lvl";
+        level = new Level;
+        // Every load and save prints a line; a million of them would only slow the run.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    }
+
+    std::string directory;
+    std::string levelPath;
+    std::string savedPath;
+    Level* level = nullptr;
+};
+
+void WriteBytes(const std::string& name, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    Level& level = *setup.level;
+    WriteBytes(setup.levelPath, data, size);
+    WriteBytes(setup.levelPath + ".dat", data, size);
+    if (!level.Load(setup.levelPath.c_str())) std::abort();
+    if (level.SegmentCount() != static_cast<int>(level.segments.size())) std::abort();
+
+    if (level.hasStart && level.hasGoal) {
+        const int points = level.pointCount;
+        if (!level.Save(setup.savedPath.c_str())) std::abort();
+        if (!level.Load(setup.savedPath.c_str())) std::abort();
+        if (level.pointCount != points || level.GetBestTime() != -1) std::abort();
+    }
+    GetGraphics()->BeginFrame();
+    level.Draw();
+    GetGraphics()->EndFrame();
+    int first = 0;
+    int last = 0;
+    level.FindSegmentRange(-1e6f, 1e6f, &first, &last);
+    if (first > last || last >= level.SegmentCount()) std::abort();
+    return 0;
+}
