@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/graphics.h"
@@ -39,6 +40,12 @@ struct Setup {
         level = new Level;
         // Every load and save prints a line; a million of them would only slow the run.
         if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    }
+
+    ~Setup() {
+        delete level;
+        std::error_code error;
+        std::filesystem::remove_all(directory, error);
     }
 
     std::string directory;
