@@ -58,6 +58,20 @@ struct ImageCase {
 
 uint32_t Alpha(uint32_t argb) { return argb >> 24; }
 
+// The size written in the file's header: the loader would stretch an image whose sides are not
+// powers of two, and the texture's size alone would not show it.
+bool PngSize(const std::string& file, int* width, int* height) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    auto big = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    *width = big(16);
+    *height = big(20);
+    return std::string(reinterpret_cast<char*>(header + 12), 4) == "IHDR";
+}
+
 TEST_F(ShippedDataTest, EveryImageLoadsAtItsSizeWithItsAnchorsPainted) {
     const ImageCase cases[] = {
         {"rengas", 128, 128, {{64, 64}, {64, 1}, {1, 64}, {126, 64}, {64, 126}}, {{84, 72}}},
@@ -74,6 +88,11 @@ TEST_F(ShippedDataTest, EveryImageLoadsAtItsSizeWithItsAnchorsPainted) {
     for (const ImageCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = std::string("images\\") + c.name + ".png";
+        int fileWidth = 0;
+        int fileHeight = 0;
+        ASSERT_TRUE(PngSize(std::string("images/") + c.name + ".png", &fileWidth, &fileHeight));
+        EXPECT_EQ(fileWidth, c.width);
+        EXPECT_EQ(fileHeight, c.height);
         testing::internal::CaptureStdout();
         Texture texture(file.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
