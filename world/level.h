@@ -62,7 +62,9 @@ public:
     // characters, and return whether the file was written or read.
     bool Save(const char* path);
     bool Load(const char* path);
-    void SaveBestTime(int hundredths);
+    // False, with an error line, when the best-time file could not be written; the time is
+    // kept in the level either way.
+    bool SaveBestTime(int hundredths);
     static void WritePoint(FILE* file, const Vec2* p);
     // False when the two numbers could not both be read.
     static bool ReadPoint(FILE* file, Vec2* p);

@@ -137,14 +137,19 @@ bool Level::Load(const char* fileName) {
     return true;
 }
 
-void Level::SaveBestTime(int hundredths) {
+bool Level::SaveBestTime(int hundredths) {
     bestTime = hundredths;
     // Without a level file there is no best-time file to name.
-    if (path[0] == '\0') return;
+    if (path[0] == '\0') return false;
     char bestTimeName[DerivedNameSize];
     std::snprintf(bestTimeName, sizeof(bestTimeName), "%s.dat", path);
     FILE* file = Open(bestTimeName, "wt");
-    if (file == nullptr) return;
-    std::fprintf(file, "%d\n", bestTime);
-    std::fclose(file);
+    bool written = file != nullptr;
+    if (file != nullptr) {
+        std::fprintf(file, "%d\n", bestTime);
+        written = std::ferror(file) == 0;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!written) std::printf("ERROR: Could not write best time file %s\n", bestTimeName);
+    return written;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -373,6 +374,21 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
     EXPECT_EQ(game.level->GetBestTime(), 1233);
     EXPECT_TRUE(gametest::HasText("Awesome! You made a new high score!"));
     EXPECT_TRUE(gametest::HasText("Elapsed time: 00:12.33"));
+}
+
+TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
+    StartLevel(0);
+    std::filesystem::remove_all(dir.Path() + "/levels");
+    Game& game = G();
+    game.finished = true;
+    game.gameTime = game.runStartTime + 4560;
+    testing::internal::CaptureStdout();
+    game.TestFinish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Could not write best time file levels\\a.lvl.dat\n");
+    EXPECT_TRUE(game.newBest);
+    Harness().Frame();
+    EXPECT_TRUE(gametest::HasText("Best time: 00:04.56"));
 }
 
 TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
