@@ -46,8 +46,9 @@ protected:
         RegisterClassExA(&windowClass);
         window = CreateWindowExA(0, "fonttest", "fonts", WS_OVERLAPPED, 0, 0, ClientWidth,
                                  ClientHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(window, nullptr);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (direct3d == nullptr) return;
+        ASSERT_NE(direct3d, nullptr);
         D3DPRESENT_PARAMETERS parameters{};
         parameters.Windowed = TRUE;
         parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -55,11 +56,9 @@ protected:
         parameters.hDeviceWindow = window;
         parameters.BackBufferWidth = ClientWidth;
         parameters.BackBufferHeight = ClientHeight;
-        if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
-                                          &device))) {
-            device = nullptr;
-        }
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+                  D3D_OK);
     }
 
     void TearDown() override {
@@ -96,16 +95,11 @@ protected:
         return control::LastFrame();
     }
 
-    bool HaveDevice() const { return device != nullptr; }
-
     HWND window = nullptr;
     IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     std::vector<ID3DXFont*> fonts;
 };
-
-#define REQUIRE_DEVICE() \
-    if (!HaveDevice()) GTEST_SKIP() << "no Direct3D device in this build"
 
 struct Resolution {
     const char* face;
@@ -158,7 +152,6 @@ TEST_F(FontTest, CreateFontRefusesWhatThePlatformRefuses) {
 }
 
 TEST_F(FontTest, CreateFontFailuresWriteNothing) {
-    REQUIRE_DEVICE();
     ID3DXFont* const untouched = reinterpret_cast<ID3DXFont*>(static_cast<uintptr_t>(0x1234));
     ID3DXFont* font = untouched;
     EXPECT_LT(D3DXCreateFont(device, nullptr, &font), 0);
@@ -177,7 +170,6 @@ TEST_F(FontTest, CreateFontFailuresWriteNothing) {
 }
 
 TEST_F(FontTest, PositiveHeightIsTheCellHeight) {
-    REQUIRE_DEVICE();
     for (const char* face : {"Arial", "Comic sans MS", "Fixedsys"}) {
         for (int height : {14, 16, 17, 20, 50, 63}) {
             ID3DXFont* font = MakeFont(face, height);
@@ -200,7 +192,6 @@ TEST_F(FontTest, PositiveHeightIsTheCellHeight) {
 }
 
 TEST_F(FontTest, MeasuresTheWidestLineAndEveryLine) {
-    REQUIRE_DEVICE();
     ID3DXFont* font = MakeFont("Arial", 16);
     RECT whole = Measure(font, "Elapsed time: 01:05.07", 10, 20);
     RECT label = Measure(font, "Elapsed time: ");
@@ -230,7 +221,6 @@ TEST_F(FontTest, MeasuresTheWidestLineAndEveryLine) {
 }
 
 TEST_F(FontTest, TheFontOutlivesItsGdiFontAndCountsReferences) {
-    REQUIRE_DEVICE();
     HFONT gdiFont = MakeGdiFont("Comic sans MS", 50);
     ID3DXFont* font = nullptr;
     ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), D3D_OK);
@@ -263,7 +253,6 @@ InkBox InkOf(const control::Frame& frame, uint32_t background) {
 }
 
 TEST_F(FontTest, DrawsInsideTheMeasuredRectangleInTheColour) {
-    REQUIRE_DEVICE();
     control::SetFrameCapture(true);
     ID3DXFont* font = MakeFont("Arial", 16);
     ClearBackBuffer(White);
@@ -292,7 +281,6 @@ TEST_F(FontTest, DrawsInsideTheMeasuredRectangleInTheColour) {
 }
 
 TEST_F(FontTest, DrawingIsClippedToTheRectangleAndTheViewport) {
-    REQUIRE_DEVICE();
     control::SetFrameCapture(true);
     ID3DXFont* font = MakeFont("Fixedsys", 20, FW_NORMAL);
 
@@ -332,7 +320,6 @@ TEST_F(FontTest, DrawingIsClippedToTheRectangleAndTheViewport) {
 }
 
 TEST_F(FontTest, TranslucentColourBlendsByCoverage) {
-    REQUIRE_DEVICE();
     control::SetFrameCapture(true);
     ID3DXFont* font = MakeFont("Arial", 63);
     ClearBackBuffer(White);
@@ -354,7 +341,6 @@ TEST_F(FontTest, TranslucentColourBlendsByCoverage) {
 }
 
 TEST_F(FontTest, EveryByteDrawsWithoutHarm) {
-    REQUIRE_DEVICE();
     control::SetFrameCapture(true);
     ID3DXFont* font = MakeFont("Arial", 16);
     std::string all;
@@ -382,7 +368,6 @@ TEST_F(FontTest, EveryByteDrawsWithoutHarm) {
 }
 
 TEST_F(FontTest, ExtremeHeightsMakeUsableFonts) {
-    REQUIRE_DEVICE();
     for (int height : {1, -1, INT_MAX, INT_MIN, 100000}) {
         ID3DXFont* font = MakeFont("Arial", height);
         ASSERT_NE(font, nullptr) << height;
@@ -392,7 +377,6 @@ TEST_F(FontTest, ExtremeHeightsMakeUsableFonts) {
 }
 
 TEST_F(FontTest, BothCallsAreLogged) {
-    REQUIRE_DEVICE();
     control::SetDrawLog(true);
     ID3DXFont* font = MakeFont("Comic sans MS", 50);
     RECT rect = Measure(font, "Vimbrelo", 100, 50);
@@ -418,7 +402,6 @@ TEST_F(FontTest, BothCallsAreLogged) {
 }
 
 TEST_F(FontTest, DrawFailureDrawsNothingAndGivesZero) {
-    REQUIRE_DEVICE();
     control::SetFrameCapture(true);
     ID3DXFont* font = MakeFont("Arial", 16);
     ClearBackBuffer(White);
@@ -435,7 +418,6 @@ TEST_F(FontTest, DrawFailureDrawsNothingAndGivesZero) {
 
 // Writes a sample of the programs' faces to FONT_SAMPLE_PNG, for a person to look at.
 TEST_F(FontTest, SampleSheet) {
-    REQUIRE_DEVICE();
     const char* path = std::getenv("FONT_SAMPLE_PNG");
     if (path == nullptr) GTEST_SKIP() << "set FONT_SAMPLE_PNG to write the sample";
     control::SetFrameCapture(true);
