@@ -28,7 +28,16 @@ bool SizeAllowed(uint64_t width, uint64_t height) {
            width * height * 4 <= MaxImageBytes;
 }
 
+uint32_t BigEndian(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
 DecodeStatus DecodePng(const uint8_t* data, size_t size, DecodedImage* out) {
+    // The size stands in the first chunk: an image too large is refused before libpng reads on.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
+        !SizeAllowed(BigEndian(data + 16), BigEndian(data + 20))) {
+        return DecodeStatus::TooLarge;
+    }
     // The simplified interface keeps libpng's longjmp inside libpng.
     png_image image;
     std::memset(&image, 0, sizeof(image));

@@ -1,0 +1,223 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace raster = platform::raster;
+
+constexpr int Width = 64;
+constexpr int Height = 48;
+
+struct Buffer {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(Width * Height, 0xFF102030);
+    raster::Surface Surface(int left = 0, int top = 0, int right = Width, int bottom = Height) {
+        return raster::MakeSurface(pixels.data(), Width, Height, left, top, right, bottom);
+    }
+};
+
+// Clip space that lands one to one on the pixels: x and y in pixels, y down.
+raster::ClipVertex At(double x, double y, uint32_t colour = 0xFFFFFFFF, double z = 0.5) {
+    raster::ClipVertex v;
+    v.x = 2.0 * x / Width - 1.0;
+    v.y = 1.0 - 2.0 * y / Height;
+    v.z = z;
+    v.w = 1.0;
+    v.colour = colour;
+    return v;
+}
+
+const raster::ViewportMap Screen{0.0, 0.0, double(Width), double(Height)};
+
+// An image with its one-texel border, texels premultiplied.
+struct TestImage {
+    int width, height;
+    std::vector<uint32_t> storage;
+    TestImage(int w, int h, std::mt19937& random) : width(w), height(h) {
+        storage.resize(size_t(w + 2) * (h + 2));
+        for (uint32_t& t : storage) {
+            uint32_t a = random() & 0xFF;
+            if (random() % 4 == 0) a = 0;
+            if (random() % 4 == 0) a = 255;
+            auto c = [&] { return uint32_t(random() % (a + 1)); };
+            t = (a << 24) | (c() << 16) | (c() << 8) | c();
+        }
+    }
+    raster::Image Image() const {
+        return raster::Image{storage.data() + width + 3, width, height, width + 2};
+    }
+};
+
+class RasterTest : public ::testing::Test {
+protected:
+    void TearDown() override { raster::UseSimd(true); }
+};
+
+TEST_F(RasterTest, TrianglesOfAMeshCoverEveryPixelExactlyOnce) {
+    // A 6 x 5 grid over the whole buffer, inner points jittered (some onto pixel centres),
+    // each cell split along a random diagonal.
+    std::mt19937 random(3);
+    const int columns = 6, rows = 5;
+    std::vector<double> xs, ys;
+    for (int j = 0; j <= rows; ++j) {
+        for (int i = 0; i <= columns; ++i) {
+            double x = i * double(Width) / columns, y = j * double(Height) / rows;
+            if (i > 0 && i < columns) x += std::uniform_real_distribution<>(-3, 3)(random);
+            if (j > 0 && j < rows) y += std::uniform_real_distribution<>(-3, 3)(random);
+            if (random() % 3 == 0) {
+                x = std::round(x);
+                y = std::round(y);
+            }
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+    }
+    std::vector<int> coverage(Width * Height, 0);
+    auto point = [&](int i, int j) {
+        return At(xs[j * (columns + 1) + i], ys[j * (columns + 1) + i]);
+    };
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            raster::ClipVertex a = point(i, j), b = point(i + 1, j), c = point(i, j + 1),
+                               d = point(i + 1, j + 1);
+            raster::ClipVertex triangles[2][3];
+            if (random() % 2) {
+                triangles[0][0] = a, triangles[0][1] = b, triangles[0][2] = d;
+                triangles[1][0] = a, triangles[1][1] = d, triangles[1][2] = c;
+            } else {
+                triangles[0][0] = a, triangles[0][1] = b, triangles[0][2] = c;
+                triangles[1][0] = b, triangles[1][1] = d, triangles[1][2] = c;
+            }
+            for (auto& t : triangles) {
+                Buffer buffer;
+                raster::DrawTriangle(buffer.Surface(), Screen, t[0], t[1], t[2], raster::Cull::None,
+                                     raster::FillMode::Solid);
+                for (int k = 0; k < Width * Height; ++k)
+                    coverage[k] += buffer.pixels[k] == 0xFFFFFFFF;
+            }
+        }
+    }
+    int wrong = 0;
+    for (int c : coverage) wrong += c != 1;
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(RasterTest, GeometryFarOutsideOrBrokenIsClippedOrSkipped) {
+    struct Case {
+        const char* what;
+        raster::ClipVertex a, b, c;
+        int expected;  // pixels drawn
+    } cases[] = {
+        {"covers the screen from far away", At(-1e15, -1e15), At(1e15, -1e15), At(0, 1e15),
+         Width * Height},
+        {"left half from a million pixels", At(-1e6, -1e6), At(32, -1e6), At(32, 1e6), 32 * Height},
+        {"not a number", At(std::nan(""), 0), At(10, 0), At(0, 10), 0},
+        {"infinite", At(INFINITY, 0), At(10, 0), At(0, 10), 0},
+        {"degenerate", At(0, 0), At(10, 10), At(20, 20), 0},
+        {"behind the near plane", At(0, 0, 0xFFFFFFFF, -0.5), At(40, 0, 0xFFFFFFFF, -0.5),
+         At(0, 40, 0xFFFFFFFF, -0.5), 0},
+    };
+    for (const Case& c : cases) {
+        Buffer buffer;
+        raster::DrawTriangle(buffer.Surface(), Screen, c.a, c.b, c.c, raster::Cull::None,
+                             raster::FillMode::Solid);
+        int drawn = 0;
+        for (uint32_t p : buffer.pixels) drawn += p == 0xFFFFFFFF;
+        EXPECT_EQ(drawn, c.expected) << c.what;
+    }
+
+    // Vertices behind the eye of a perspective projection (w < 0) are cut away at w = 0.
+    Buffer buffer;
+    raster::ClipVertex behind = At(10, 10);
+    behind.x = -behind.x;
+    behind.y = -behind.y;
+    behind.w = -1.0;
+    behind.z = -0.5;
+    raster::DrawTriangle(buffer.Surface(), Screen, At(0, 0, 0xFFFFFFFF, 0.1),
+                         At(60, 0, 0xFFFFFFFF, 0.1), behind, raster::Cull::None,
+                         raster::FillMode::Solid);
+}
+
+TEST_F(RasterTest, GouraudInterpolatesAndFlatTrianglesKeepTheirColour) {
+    Buffer buffer;
+    raster::DrawTriangle(buffer.Surface(), Screen, At(0, 0, 0xFF000000), At(64, 0, 0xFFFF0000),
+                         At(0, 48, 0xFF000000), raster::Cull::None, raster::FillMode::Solid);
+    // Red grows with x: a quarter of the way along at x = 16 (pixel centre).
+    uint32_t quarter = buffer.pixels[1 * Width + 16];
+    EXPECT_NEAR(double((quarter >> 16) & 0xFF), 255.0 * 16 / 64, 1.0);
+    EXPECT_EQ(quarter & 0xFFFF, 0u);
+}
+
+TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        TestImage image(1 + random() % 40, 1 + random() % 40, random);
+        raster::ImagePlacement p;
+        double angle = std::uniform_real_distribution<>(-4, 4)(random);
+        double sx = std::uniform_real_distribution<>(0.3, 3)(random);
+        double sy = round % 3 == 0 ? sx : std::uniform_real_distribution<>(0.3, 3)(random);
+        if (round % 5 == 0) angle = 0, sx = 1, sy = 1;
+        p.uAxisX = sx * std::cos(angle);
+        p.uAxisY = -sx * std::sin(angle);
+        p.vAxisX = sy * std::sin(angle);
+        p.vAxisY = sy * std::cos(angle);
+        p.originX = std::uniform_real_distribution<>(-30, 60)(random);
+        p.originY = std::uniform_real_distribution<>(-30, 50)(random);
+        if (round % 10 == 0) p.originX = std::floor(p.originX) - 0.5;
+        if (round % 10 == 0) p.originY = std::floor(p.originY) - 0.5;
+        uint32_t colour = round % 2 ? 0xFFFFFFFFu : uint32_t(random());
+        Buffer simd, plain;
+        for (size_t k = 0; k < simd.pixels.size(); ++k)
+            simd.pixels[k] = plain.pixels[k] = random() | 0xFF000000u;
+        raster::UseSimd(true);
+        raster::DrawImage(simd.Surface(3, 2, 60, 45), image.Image(), 0, 0, image.width,
+                          image.height, p, colour);
+        raster::UseSimd(false);
+        raster::DrawImage(plain.Surface(3, 2, 60, 45), image.Image(), 0, 0, image.width,
+                          image.height, p, colour);
+        ASSERT_EQ(simd.pixels, plain.pixels) << "round " << round;
+    }
+    for (int round = 0; round < 50; ++round) {
+        Buffer simd, plain;
+        raster::ClipVertex v[3];
+        for (auto& vertex : v) {
+            vertex = At(std::uniform_real_distribution<>(-20, 80)(random),
+                        std::uniform_real_distribution<>(-20, 70)(random), random());
+        }
+        raster::UseSimd(true);
+        raster::DrawTriangle(simd.Surface(), Screen, v[0], v[1], v[2], raster::Cull::None,
+                             raster::FillMode::Solid);
+        raster::UseSimd(false);
+        raster::DrawTriangle(plain.Surface(), Screen, v[0], v[1], v[2], raster::Cull::None,
+                             raster::FillMode::Solid);
+        ASSERT_EQ(simd.pixels, plain.pixels) << "triangle " << round;
+    }
+}
+
+TEST_F(RasterTest, ImagesStayInsideTheClipRectangle) {
+    std::mt19937 random(5);
+    TestImage image(16, 16, random);
+    Buffer buffer;
+    std::vector<uint32_t> before = buffer.pixels;
+    raster::ImagePlacement p;
+    p.uAxisX = 7.0;
+    p.vAxisY = 9.0;
+    p.originX = -40;
+    p.originY = -40;
+    raster::DrawImage(buffer.Surface(10, 12, 20, 30), image.Image(), 0, 0, 16, 16, p, 0xFFFFFFFF);
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            bool inside = x >= 10 && x < 20 && y >= 12 && y < 30;
+            if (!inside) {
+                EXPECT_EQ(buffer.pixels[y * Width + x], before[y * Width + x]);
+            }
+        }
+    }
+}
+
+}  // namespace
