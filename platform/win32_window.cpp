@@ -311,12 +311,14 @@ void PostKey(int scanCode, bool down, bool wasDown) {
     int vk = platform::DikToVk(scanCode);
     if (vk == 0 || s.focus == nullptr) return;
     bool alt = platform::KeyIsDown(DIK_LMENU) || platform::KeyIsDown(DIK_RMENU);
-    bool system = alt || scanCode == DIK_F10;
+    bool altKey = scanCode == DIK_LMENU || scanCode == DIK_RMENU;
+    bool system = alt || altKey || scanCode == DIK_F10;
     UINT message = down ? (system ? WmSysKeyDown : WM_KEYDOWN) : (system ? WmSysKeyUp : WM_KEYUP);
     uint32_t bits = 1u | (static_cast<uint32_t>(scanCode & 0x7F) << 16);
     if (scanCode & 0x80) bits |= 1u << 24;
     if (alt) bits |= 1u << 29;
-    if (wasDown) bits |= 1u << 30;
+    // A release always has the previous state down and the transition bit set.
+    if (wasDown || !down) bits |= 1u << 30;
     if (!down) bits |= 1u << 31;
     Post(s.focus, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(bits));
 }
@@ -888,8 +890,14 @@ void MouseWheel(int delta) {
 }
 
 void SetCursorScreenPos(int x, int y) {
-    State().cursor = POINT{x, y};
-    if (Real() && State().videoReady) SDL_WarpMouseGlobal(x, y);
+    WindowState& s = State();
+    s.cursor = POINT{x, y};
+    if (Real() && s.videoReady) {
+        SDL_WarpMouseGlobal(x, y);
+        // Placing the cursor is no mouse motion.
+        s.globalX = x;
+        s.globalY = y;
+    }
 }
 
 POINT ClientOrigin(HWND handle) {
