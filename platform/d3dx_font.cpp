@@ -282,6 +282,7 @@ void BlendGlyph(const TextFace& face, const Glyph& glyph, int64_t penX, int64_t 
     uint32_t red = (colour >> 16) & 0xFF;
     uint32_t green = (colour >> 8) & 0xFF;
     uint32_t blue = colour & 0xFF;
+    uint32_t opaque = 0xFF000000u | (colour & 0xFFFFFF);
     for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* coverage = face.coverage.data() + glyph.offset +
                                   static_cast<size_t>(y - gy0) * glyph.width + (x0 - gx0);
@@ -289,6 +290,10 @@ void BlendGlyph(const TextFace& face, const Glyph& glyph, int64_t penX, int64_t 
         for (int64_t x = x0; x < x1; ++x, ++coverage, ++pixel) {
             uint32_t a = Div255(*coverage * alpha);
             if (a == 0) continue;
+            if (a == 255) {
+                *pixel = opaque;
+                continue;
+            }
             uint32_t back = *pixel;
             uint32_t keep = 255 - a;
             uint32_t outA = Div255(a * a + (back >> 24) * keep);
