@@ -225,4 +225,35 @@ TEST_F(Window, CursorInDesktopAndClientCoordinates) {
     EXPECT_FALSE(GetCursorPos(nullptr));
 }
 
+TEST_F(Window, MaximisingAndRestoringTellTheWindowItsClientSize) {
+    HWND window = Create(GameStyle, 0, 800, 600);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    received.clear();
+    ShowWindow(window, SW_MAXIMIZE);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, WM_SIZE);
+    EXPECT_EQ(received[0].wParam, SIZE_MAXIMIZED);
+    int width = 0;
+    int height = 0;
+    control::ClientSize(window, &width, &height);
+    EXPECT_GT(width, 800);
+    EXPECT_GT(height, 600);
+    EXPECT_EQ(LOWORD(received[0].lParam), width);
+    EXPECT_EQ(HIWORD(received[0].lParam), height);
+
+    received.clear();
+    ShowWindow(window, SW_RESTORE);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(LOWORD(received[0].lParam), 800);
+    EXPECT_EQ(HIWORD(received[0].lParam), 600);
+
+    received.clear();
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].wParam, SIZE_MINIMIZED);
+    EXPECT_EQ(received[0].lParam, 0);
+}
+
 }  // namespace
