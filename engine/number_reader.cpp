@@ -87,41 +87,61 @@ bool ReadFloat(FILE* file, float* value) {
         ConsumeWord(file, "an");
         return false;
     }
+    // "0x" starts a hexadecimal mantissa with a binary exponent after 'p'.
+    bool hex = false;
+    if (c == '0') {
+        int next = getc(file);
+        if (Lower(next) == 'x') {
+            hex = true;
+            c = getc(file);
+        } else {
+            Unread(file, next);
+        }
+    }
+    auto isDigit = [hex](int d) {
+        return IsDigit(d) || (hex && Lower(d) >= 'a' && Lower(d) <= 'f');
+    };
+    // Each digit moves the exponent by one place: a power of ten, or four powers of two.
+    const long long place = hex ? 4 : 1;
 
-    // The value is digits x 10^exponent, with the digits' leading zeros dropped.
-    char digits[MaxDigits + 32];
+    // The value is digits x base^exponent, with the digits' leading zeros dropped.
+    char text[MaxDigits + 32];
+    char* digits = text + 2;
+    text[0] = '0';
+    text[1] = 'x';
     int count = 0;
     bool sticky = false;
     bool anyDigit = false;
     long long exponent = 0;
-    for (; IsDigit(c); c = getc(file)) {
+    for (; isDigit(c); c = getc(file)) {
         anyDigit = true;
         if (count == 0 && c == '0') continue;
         if (count < MaxDigits) {
             digits[count++] = static_cast<char>(c);
         } else {
-            ++exponent;
+            exponent += place;
             sticky = sticky || c != '0';
         }
     }
     if (c == '.') {
-        for (c = getc(file); IsDigit(c); c = getc(file)) {
+        for (c = getc(file); isDigit(c); c = getc(file)) {
             anyDigit = true;
             if (count == 0 && c == '0') {
-                --exponent;
+                exponent -= place;
             } else if (count < MaxDigits) {
                 digits[count++] = static_cast<char>(c);
-                --exponent;
+                exponent -= place;
             } else {
                 sticky = sticky || c != '0';
             }
         }
     }
+    // Also "0x" without digits: scanf has used up the two characters and fails.
     if (!anyDigit) {
         Unread(file, c);
         return false;
     }
-    if (c == 'e' || c == 'E') {
+    if (Lower(c) == (hex ? 'p' : 'e')) {
         // A marker without digits is consumed and leaves the value as it was, like scanf here.
         c = getc(file);
         bool negativeExponent = false;
@@ -141,16 +161,19 @@ bool ReadFloat(FILE* file, float* value) {
     if (count > 0) {
         if (sticky) {
             digits[count++] = '1';
-            --exponent;
+            exponent -= place;
         }
-        if (exponent > ExponentLimit) exponent = ExponentLimit;
-        if (exponent < -ExponentLimit) exponent = -ExponentLimit;
-        int length =
-            count + std::snprintf(digits + count, sizeof(digits) - count, "e%lld", exponent);
-        std::from_chars_result converted = std::from_chars(digits, digits + length, result);
+        const long long limit = hex ? 4 * ExponentLimit : ExponentLimit;
+        if (exponent > limit) exponent = limit;
+        if (exponent < -limit) exponent = -limit;
+        int length = count + std::snprintf(digits + count, sizeof(text) - 2 - count,
+                                           hex ? "p%lld" : "e%lld", exponent);
+        std::from_chars_result converted =
+            std::from_chars(digits, digits + length, result,
+                            hex ? std::chars_format::hex : std::chars_format::general);
         // from_chars gives up on underflow too, where scanf stores the tiny or zero value.
         if (converted.ec == std::errc::result_out_of_range) {
-            result = std::strtof(digits, nullptr);
+            result = std::strtof(hex ? text : digits, nullptr);
         } else if (converted.ec != std::errc()) {
             return false;
         }

@@ -9,7 +9,8 @@
 // leaves *value alone, when no integer starts there or it does not fit in an int.
 bool ReadInt(FILE* file, int* value);
 
-// Skips white space and reads one decimal floating-point number (sign, digits, point, exponent).
+// Skips white space and reads one floating-point number: sign, digits, point and exponent, in
+// decimal or after "0x" in hexadecimal with a binary exponent.
 // Returns false, and leaves *value alone, when no number starts there or its value is not a
 // finite float ("nan", "inf", overflow).
 bool ReadFloat(FILE* file, float* value);
