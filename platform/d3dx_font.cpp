@@ -334,14 +334,16 @@ INT TextFont::Draw(LPCSTR text, INT count, RECT* rect, DWORD format, D3DCOLOR co
                   std::min<int64_t>({originY + rect->bottom, originY + viewport.Height,
                                      static_cast<int64_t>(target->height)})};
         if (clip.x0 < clip.x1 && clip.y0 < clip.y1) {
+            // Glyphs may reach a little outside their cell, never by a whole line.
+            int64_t margin = face->lineHeight;
             int64_t lineTop = originY + rect->top;
             size_t start = 0;
-            while (start < length && lineTop < clip.y1) {
+            while (start < length && lineTop - margin < clip.y1) {
                 size_t next = 0;
                 size_t end = LineEnd(text, length, start, &next);
-                if (lineTop + face->lineHeight > clip.y0) {
+                if (lineTop + face->lineHeight + margin > clip.y0) {
                     int64_t penX = originX + rect->left;
-                    for (size_t i = start; i < end && penX < clip.x1; ++i) {
+                    for (size_t i = start; i < end && penX - margin < clip.x1; ++i) {
                         const Glyph& glyph = GlyphOf(*face, static_cast<unsigned char>(text[i]));
                         BlendGlyph(*face, glyph, penX, lineTop, clip, colour, *target);
                         penX += glyph.advance;

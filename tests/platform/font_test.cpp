@@ -294,9 +294,9 @@ TEST_F(FontTest, DrawingIsClippedToTheRectangleAndTheViewport) {
     EXPECT_GE(ink.y0, 40);
     EXPECT_LE(ink.y1, 49);
 
+    ClearBackBuffer(White);
     D3DVIEWPORT9 viewport{0, 0, 100, 60, 0.0f, 1.0f};
     ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
-    ClearBackBuffer(White);
     RECT wide{-50, 45, 400, 300};
     font->DrawTextA("WWWWWWWWWWWWWWWWWWWWWWWWWWWW", -1, &wide, 0, 0xFF000000);
     viewport = D3DVIEWPORT9{0, 0, ClientWidth, ClientHeight, 0.0f, 1.0f};
@@ -307,6 +307,21 @@ TEST_F(FontTest, DrawingIsClippedToTheRectangleAndTheViewport) {
     EXPECT_LE(ink.x1, 99);
     EXPECT_GE(ink.y0, 45);
     EXPECT_LE(ink.y1, 59);
+
+    // Text positions are viewport pixels, like a sprite's.
+    ClearBackBuffer(White);
+    viewport = D3DVIEWPORT9{50, 60, 200, 100, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    RECT origin = Measure(font, "WW");
+    font->DrawTextA("WW", -1, &origin, 0, 0xFF000000);
+    viewport = D3DVIEWPORT9{0, 0, ClientWidth, ClientHeight, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    ink = InkOf(Presented(), White);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_GE(ink.x0, 50);
+    EXPECT_LE(ink.x0, 52);
+    EXPECT_GE(ink.y0, 60);
+    EXPECT_LT(ink.y1, 80);
 
     // Far outside every edge: nothing drawn, nothing overflows.
     ClearBackBuffer(White);
