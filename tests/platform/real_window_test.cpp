@@ -229,7 +229,19 @@ TEST_F(RealWindow, ShowsTheDrawnFrameAndTakesInput) {
     // The script's path adds up to 800 right and 50 down, much of it outside the client.
     EXPECT_EQ(motion.dx, 800);
     EXPECT_EQ(motion.dy, 50);
-    std::ofstream(dir / "motion") << motion.dx << ' ' << motion.dy << '\n';
+
+    // A smaller client shows the whole 800 x 600 back buffer, stretched.
+    control::ResizeClient(window, 400, 300);
+    for (waited = 0; waited < 30000 && !fs::exists(dir / "stretched"); waited += 10) {
+        Pump();
+        DrawFrame();
+        if (waited == 500) std::ofstream(dir / "resized") << "400 300\n";
+        Sleep(10);
+    }
+    control::ClientSize(window, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    EXPECT_TRUE(fs::exists(dir / "stretched"));
 }
 
 }  // namespace

@@ -102,6 +102,26 @@ xdotool keydown Up; sleep 0.3; xdotool keyup Up
 sleep 0.5
 touch "$work/done"
 
+# Then the client shrinks to 400 x 300 and shows the same frame at half size.
+for i in $(seq 1 100); do
+    [ -f "$work/resized" ] && break
+    sleep 0.1
+done
+[ -f "$work/resized" ] || fail "the window was never resized"
+sleep 0.5
+geometry=$(xwininfo -root -tree | grep '"\.\."' | head -n1)
+echo "$geometry" | grep -q ' 400x300+' || fail "client is not 400 x 300: $geometry"
+# The last field is the absolute position, as +x+y.
+position=$(echo "$geometry" | awk '{print $NF}')
+ox=$(echo "$position" | cut -d+ -f2)
+oy=$(echo "$position" | cut -d+ -f3)
+import -window root "$work/shot.png"
+expect_pixel 200 150 'srgb(255,192,0)' "the stretched quad"
+expect_pixel 110 80 'srgb(255,192,0)' "the stretched quad near its corner"
+expect_pixel 90 70 'srgb(32,96,160)' "the background left of the stretched quad"
+expect_pixel 395 295 'srgb(32,96,160)' "the stretched background"
+touch "$work/stretched"
+
 wait "$test_pid" || fail "the RealWindow tests failed"
 test_pid=""
 grep -q '\[  PASSED  \] 1 test' "$work/test.log" || fail "RealWindow did not run"
