@@ -83,12 +83,24 @@ void Game::OnLevelSelectEnter() {
         ShowMainMenu();
         return;
     }
-    EndRun();
-    delete level;
-    level = new Level();
     char path[LevelPathSize];
     snprintf(path, sizeof(path), "levels\\%s", levelList->Get(selection));
-    level->Load(path);
+    Level* chosen = new Level();
+    // A level that is gone or lacks a mark cannot be played: it would finish at once with a
+    // time of 0. The selection stays, searched again.
+    bool playable = chosen->Load(path);
+    if (playable && (!chosen->hasStart || !chosen->hasGoal)) {
+        printf("ERROR: Level %s has no start or end point\n", path);
+        playable = false;
+    }
+    if (!playable) {
+        delete chosen;
+        ShowLevelSelect();
+        return;
+    }
+    EndRun();
+    delete level;
+    level = chosen;
     menuMode = false;
     StartRun();
 }

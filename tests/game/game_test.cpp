@@ -163,6 +163,48 @@ TEST_F(GameTest, HelpScreenEnterReturnsOnlyWhileTheHiddenSelectionIsZero) {
     EXPECT_FALSE(Harness().QuitPosted());
 }
 
+TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
+    struct Case {
+        const char* content;
+        const char* message;
+    };
+    for (const Case& c : {Case{nullptr, "ERROR: Could not open level file levels\\a.lvl\n"},
+                          Case{"10 20\n",
+                               "Level loaded: levels\\a.lvl\nERROR: Level levels\\a.lvl has no "
+                               "start or end point\n"}}) {
+        harness.reset();
+        gametest::ResetPlatform();
+        dir.Write("levels/a.lvl", c.content ? c.content : gametest::FlatLevel(5000.0f));
+        Harness().Tap(DIK_RETURN);
+        // Gone between the listing and the choice.
+        if (!c.content) std::filesystem::remove(dir.Path() + "/levels/a.lvl");
+        testing::internal::CaptureStdout();
+        Harness().Tap(DIK_RETURN);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_TRUE(G().menuMode);
+        EXPECT_EQ(G().menuKind, LevelSelect);
+        EXPECT_STREQ(G().level->path, "menu.dat");
+        EXPECT_FALSE(dir.Exists("levels/a.lvl.dat"));
+    }
+    ASSERT_EQ(G().items.size(), 3u);
+    Harness().Tap(DIK_DOWN);
+    Harness().Tap(DIK_RETURN);
+    EXPECT_FALSE(G().menuMode);
+    EXPECT_STREQ(G().level->path, "levels\\b.lvl");
+}
+
+TEST_F(GameTest, UpHeldWhileLeavingARunSelectsBack) {
+    StartLevel(0);
+    Harness().Press(DIK_UP);
+    Harness().Frames(3);
+    Harness().Press(DIK_ESCAPE);
+    Harness().Frame();
+    EXPECT_EQ(G().menuKind, LevelSelect);
+    EXPECT_EQ(Selected(), "a.lvl");
+    Harness().Frame();
+    EXPECT_EQ(Selected(), "Back");
+}
+
 TEST_F(GameTest, ExitGamePostsTheQuitAndTheFrameStillDraws) {
     Harness().Tap(DIK_UP);
     Harness().Press(DIK_RETURN);
