@@ -123,7 +123,8 @@ bool ReadFloat(FILE* file, float* value) {
             sticky = sticky || c != '0';
         }
     }
-    if (c == '.') {
+    const bool sawPoint = c == '.';
+    if (sawPoint) {
         for (c = getc(file); isDigit(c); c = getc(file)) {
             anyDigit = true;
             if (count == 0 && c == '0') {
@@ -136,10 +137,12 @@ bool ReadFloat(FILE* file, float* value) {
             }
         }
     }
-    // Also "0x" without digits: scanf has used up the two characters and fails.
     if (!anyDigit) {
         Unread(file, c);
-        return false;
+        // glibc's scanf takes "0x." as a zero, and fails on "0x" without a point.
+        if (!hex || !sawPoint) return false;
+        *value = negative ? -0.0f : 0.0f;
+        return true;
     }
     if (Lower(c) == (hex ? 'p' : 'e')) {
         // A marker without digits is consumed and leaves the value as it was, like scanf here.

@@ -1,14 +1,17 @@
-// Feeds arbitrary bytes to Level::Load as a level file and as its best-time file, and saves and
-// reloads whatever was read.
+// Feeds arbitrary bytes to Level::Load as a level file and as its best-time file, saves and
+// reloads whatever was read, and compares the number reader with the C library's scanf.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "engine/graphics.h"
+#include "engine/number_reader.h"
 #include "platform/control.h"
 #include "platform/win32.h"
 #include "world/level.h"
@@ -61,6 +64,32 @@ void WriteBytes(const std::string& name, const uint8_t* data, size_t size) {
     std::fclose(file);
 }
 
+// Where the C library's scanf reads a finite float, the checked reader must read the same
+// value and stop at the same place; where scanf reads nothing, it must read nothing too.
+void CompareWithScanf(const std::string& name) {
+    FILE* ours = std::fopen(name.c_str(), "rb");
+    FILE* theirs = std::fopen(name.c_str(), "rb");
+    if (ours == nullptr || theirs == nullptr) std::abort();
+    for (int i = 0; i < 64; ++i) {
+        float a = 0.0f;
+        float b = 0.0f;
+        const bool readOurs = ReadFloat(ours, &a);
+        const int readTheirs = std::fscanf(theirs, "%f", &b);
+        if (readTheirs != 1) {
+            if (readOurs) std::abort();
+            break;
+        }
+        if (!std::isfinite(b)) {
+            if (readOurs) std::abort();
+            break;
+        }
+        if (!readOurs || std::memcmp(&a, &b, sizeof a) != 0) std::abort();
+        if (std::ftell(ours) != std::ftell(theirs)) std::abort();
+    }
+    std::fclose(ours);
+    std::fclose(theirs);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Level& level = *setup.level;
     WriteBytes(setup.levelPath, data, size);
     WriteBytes(setup.levelPath + ".dat", data, size);
+    CompareWithScanf(setup.levelPath);
     if (!level.Load(setup.levelPath.c_str())) std::abort();
     if (level.SegmentCount() != static_cast<int>(level.segments.size())) std::abort();
 

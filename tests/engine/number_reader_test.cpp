@@ -101,6 +101,8 @@ TEST(NumberReaderTest, ReadsFloatsAsScanfWhenFinite) {
         {"0x1p-200", true, 0.0f, ""},
         {"00x5", true, 0.0f, "x5"},
         {"0 5", true, 0.0f, " 5"},
+        {"0x. 1", true, 0.0f, " 1"},
+        {"0x.p1", true, 0.0f, "p1"},
         {"0x", false, -99.0f, ""},
         {"0xp1", false, -99.0f, "p1"},
         {"0x1p200", false, -99.0f, ""},
