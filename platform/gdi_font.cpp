@@ -119,16 +119,22 @@ std::unique_ptr<platform::FontFile> Match(FcConfig* config, const ResolveKey& ke
             file->index = index;
         }
         // Where the family has no bold or italic file, draw the chosen one heavier or slanted,
-        // as the platform does.
+        // as the platform does. Fontconfig's own synthetic rules say so through embolden and a
+        // shearing matrix, and report the asked weight and slant.
+        FcBool embolden = FcFalse;
         double weight = 0.0;
         if (key.weight >= FW_SEMIBOLD &&
-            FcPatternGetDouble(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
-            weight < FC_WEIGHT_DEMIBOLD) {
+            ((FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) ||
+             (FcPatternGetDouble(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+              weight < FC_WEIGHT_DEMIBOLD))) {
             file->emboldenGlyphs = true;
         }
+        FcMatrix* matrix = nullptr;
         int slant = FC_SLANT_ROMAN;
-        if (key.italic && FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch &&
-            slant == FC_SLANT_ROMAN) {
+        if (key.italic && ((FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                            matrix != nullptr && matrix->xy != 0.0) ||
+                           (FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch &&
+                            slant == FC_SLANT_ROMAN))) {
             file->slantGlyphs = true;
         }
     }
