@@ -76,7 +76,7 @@ FcConfig* Fontconfig(GdiState& s) {
         s.fontconfigTried = true;
         if (FcInit()) {
             s.config = FcConfigGetCurrent();
-            // Fontconfig keeps blocks it frees only here; without it leak checkers flag them.
+            // Fontconfig frees its caches only in FcFini; without it leak checkers flag them.
             std::atexit(FcFini);
         }
     }
