@@ -239,6 +239,16 @@ TEST_F(GameTest, MenuTextPositionsAtScaleOne) {
     EXPECT_EQ(gametest::FindText("Help")->fontHeight, 16);
     EXPECT_EQ(gametest::FindText("v. 1.0")->fontHeight, 14);
 
+    Harness().Tap(DIK_DOWN);
+    Harness().Tap(DIK_RETURN);
+    EXPECT_EQ(
+        gametest::FindText("Your objective is to get to Lodvik as fast as possible")->rect.top,
+        150);
+    EXPECT_EQ(gametest::FindText("bucket touch the ground)")->rect.top, 180);
+    EXPECT_EQ(gametest::FindText("Arrow key up/down - Move forwards/backwards")->rect.top, 210);
+    EXPECT_EQ(gametest::FindText("Esc - Quit to menu")->rect.left, 110);
+    EXPECT_EQ(gametest::FindText("Esc - Quit to menu")->rect.top, 270);
+    Harness().Tap(DIK_ESCAPE);
     Harness().Tap(DIK_RETURN);
     EXPECT_EQ(gametest::FindText("Select level")->rect.top, 120);
     EXPECT_EQ(gametest::FindText("a.lvl")->rect.top, 150);
@@ -410,6 +420,16 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
         EXPECT_EQ(game.newBest, c.stores) << c.runMs;
         EXPECT_EQ(dir.Read("levels/a.lvl.dat"), c.file) << c.runMs;
     }
+    Harness().Frame();
+    EXPECT_TRUE(gametest::HasText("Awesome! You made a new high score!"));
+    game.newBest = false;
+    game.gameTime = game.finishTime = game.runStartTime + 20000;
+    Harness().Frame();
+    EXPECT_FALSE(game.newBest);
+    EXPECT_TRUE(gametest::HasText("Congratulations! Press ENTER to play again"));
+    EXPECT_EQ(gametest::FindText("or ESC to return to menu.")->rect.top, 172);
+    game.newBest = true;
+    game.gameTime = game.finishTime = game.runStartTime + 12339;
     // The stopped clock gives the same time in every later frame: stored once.
     Harness().Frames(5);
     EXPECT_EQ(game.timeStep, 0.0f);
