@@ -370,8 +370,8 @@ INT TextFont::Draw(LPCSTR text, INT count, RECT* rect, DWORD format, D3DCOLOR co
     return height;
 }
 
-void DestroyFont(TextState& s, TextFont* font, bool releaseDevice) {
-    if (releaseDevice && font->device != nullptr) font->device->Release();
+void DestroyFont(TextState& s, TextFont* font) {
+    font->device->Release();
     font->face->users--;
     font->face->lastUse = ++s.useClock;
     s.fonts.erase(std::find(s.fonts.begin(), s.fonts.end(), font));
@@ -387,7 +387,7 @@ ULONG ID3DXFont::Release() {
     ULONG left = --font->refs;
     if (left == 0) {
         TextState& s = State();
-        DestroyFont(s, font, true);
+        DestroyFont(s, font);
         TrimUnusedFaces(s);
     }
     return left;
@@ -430,8 +430,7 @@ namespace platform {
 
 void ResetTextFonts() {
     TextState& s = State();
-    // The devices are dropped right after, by their own area: leave their counts alone.
-    while (!s.fonts.empty()) DestroyFont(s, s.fonts.back(), false);
+    while (!s.fonts.empty()) DestroyFont(s, s.fonts.back());
     s.faces.clear();
 }
 

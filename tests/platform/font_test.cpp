@@ -232,6 +232,18 @@ TEST_F(FontTest, TheFontOutlivesItsGdiFontAndCountsReferences) {
     EXPECT_EQ(font->Release(), 0u);
 }
 
+TEST_F(FontTest, ResetDropsFontsStillAlive) {
+    HFONT gdiFont = MakeGdiFont("Arial", 16);
+    ID3DXFont* font = nullptr;
+    ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), D3D_OK);
+    // The font lets go of the device: the fixture's reference is the last one.
+    control::Reset();
+    EXPECT_FALSE(DeleteObject(gdiFont));
+    HFONT fresh = MakeGdiFont("Arial", 16);
+    EXPECT_NE(fresh, gdiFont);
+    EXPECT_TRUE(DeleteObject(fresh));
+}
+
 struct InkBox {
     int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
     int count = 0;
