@@ -44,6 +44,23 @@ bool ConsumeWord(FILE* file, const char* word) {
     return true;
 }
 
+// Writes marker and exponent after the digits, without a terminator; returns the length.
+int AppendExponent(char* out, char marker, long long exponent) {
+    char reversed[24];
+    int count = 0;
+    unsigned long long magnitude = exponent < 0 ? 0ull - static_cast<unsigned long long>(exponent)
+                                                : static_cast<unsigned long long>(exponent);
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    out[length++] = marker;
+    if (exponent < 0) out[length++] = '-';
+    while (count > 0) out[length++] = reversed[--count];
+    return length;
+}
+
 }  // namespace
 
 bool ReadInt(FILE* file, int* value) {
@@ -169,8 +186,8 @@ bool ReadFloat(FILE* file, float* value) {
         const long long limit = hex ? 4 * ExponentLimit : ExponentLimit;
         if (exponent > limit) exponent = limit;
         if (exponent < -limit) exponent = -limit;
-        int length = count + std::snprintf(digits + count, sizeof(text) - 2 - count,
-                                           hex ? "p%lld" : "e%lld", exponent);
+        const int length = count + AppendExponent(digits + count, hex ? 'p' : 'e', exponent);
+        digits[length] = '\0';
         std::from_chars_result converted =
             std::from_chars(digits, digits + length, result,
                             hex ? std::chars_format::hex : std::chars_format::general);
