@@ -52,7 +52,8 @@ void DrawBuffer(IDirect3DDevice9* device, IDirect3DVertexBuffer9* buffer, UINT o
 }  // namespace
 
 void Level::BuildGeometry() {
-    builtPointCount = 0;
+    // Callers release first; a build without it must still not leak the old buffers.
+    ReleaseGeometry();
     if (pointCount < 2) return;
     IDirect3DDevice9* device = Device();
     if (device == nullptr) return;
