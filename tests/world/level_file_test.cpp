@@ -269,6 +269,15 @@ TEST_F(LevelFileTest, SaveThatCannotWriteChangesNothing) {
     EXPECT_EQ(level.GetBestTime(), 777);
     EXPECT_STREQ(level.path, "kept.lvl");
     EXPECT_EQ(ReadText("kept.lvl.dat"), "777\n");
+
+    // A folder where the file should go: the written copy cannot replace it and is removed.
+    std::filesystem::create_directory("levels/level.lvl");
+    output = Output([&] { EXPECT_FALSE(level.Save("levels\\level.lvl")); });
+    EXPECT_EQ(output, "ERROR: Could not write level file levels\\level.lvl\n");
+    EXPECT_TRUE(std::filesystem::is_directory("levels/level.lvl"));
+    EXPECT_FALSE(std::filesystem::exists("levels/level.lvl.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("levels/level.lvl.dat"));
+    EXPECT_EQ(level.GetBestTime(), 777);
 }
 
 TEST_F(LevelFileTest, PathsLongerThanTheFieldAreRefused) {
