@@ -52,9 +52,6 @@ Game::Game()
     menuX = MenuLeft;
     menuY = MenuTop;
     menuSpacing = MenuLineSpacing;
-    textFont = nullptr;
-    titleFont = nullptr;
-    smallFont = nullptr;
     // Until the first run starts these are read by nothing, but keep them defined.
     runStartTime = fpsWindowStart = gameTime = prevGameTime = lastPushTime = 0;
     timeStep = 0.0f;
