@@ -109,8 +109,9 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     }
     std::string path = PosixPath(pattern);
     size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0                ? std::string(1, '/')
+                                                     : path.substr(0, slash);
     std::string spec = slash == std::string::npos ? path : path.substr(slash + 1);
     // "*.*" means every name, dotted or not.
     if (spec == "*.*") spec = "*";
