@@ -516,6 +516,7 @@ raster::Image TextureLevel::Image() const {
     image.texels = texels.get() + image.pitch + 1;
     image.width = width;
     image.height = height;
+    image.rowExtents = rowExtents.get();
     return image;
 }
 

@@ -17,7 +17,8 @@ constexpr int MaxTextureLevels = 13;  // 4096 x 4096 down to 1 x 1
 struct TextureLevel {
     int width = 0;
     int height = 0;
-    std::unique_ptr<uint32_t[]> texels;  // (width + 2) x (height + 2)
+    std::unique_ptr<uint32_t[]> texels;     // (width + 2) x (height + 2)
+    std::unique_ptr<int32_t[]> rowExtents;  // see raster::Image
 
     raster::Image Image() const;
 };

@@ -98,7 +98,24 @@ bool AllocateLevel(platform::TextureLevel* level, int width, int height) {
     level->width = width;
     level->height = height;
     level->texels.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width + 2) * (height + 2)]);
-    return static_cast<bool>(level->texels);
+    level->rowExtents.reset(new (std::nothrow) int32_t[static_cast<size_t>(height + 2) * 2]);
+    return level->texels && level->rowExtents;
+}
+
+// For each row, border included, the first and last column whose texel has any alpha.
+void FindExtents(platform::TextureLevel* level) {
+    int pitch = level->width + 2;
+    for (int row = 0; row < level->height + 2; ++row) {
+        const uint32_t* t = level->texels.get() + static_cast<size_t>(row) * pitch;
+        int32_t first = pitch, last = -3;
+        for (int c = 0; c < pitch; ++c) {
+            if ((t[c] >> 24) == 0) continue;
+            first = std::min(first, c - 1);
+            last = c - 1;
+        }
+        level->rowExtents[2 * row] = first;
+        level->rowExtents[2 * row + 1] = last;
+    }
 }
 
 // Repeats the edge texels into the border, which makes filtering clamp at the edges.
@@ -128,6 +145,7 @@ bool BuildLevels(platform::Texture* texture) {
         for (int x = 0; x < width; ++x) out[x] = Premultiply(row[x]);
     }
     FillBorder(&top);
+    FindExtents(&top);
     texture->levelCount = 1;
     while ((width > 1 || height > 1) && texture->levelCount < platform::MaxTextureLevels) {
         const platform::TextureLevel& above = texture->levels[texture->levelCount - 1];
@@ -155,6 +173,7 @@ bool BuildLevels(platform::Texture* texture) {
             }
         }
         FillBorder(&level);
+        FindExtents(&level);
         width = w;
         height = h;
         ++texture->levelCount;

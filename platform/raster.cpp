@@ -348,6 +348,77 @@ void CopyRow(uint32_t* dst, const uint32_t* src, int count, const Tint& tint) {
     }
 }
 
+inline void FilterPixel(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, uint32_t fx,
+                        uint32_t fy, const Tint& tint) {
+    if (((row0[0] | row0[1] | row1[0] | row1[1]) >> 24) == 0) return;
+    uint32_t texel = Bilinear(row0, row1, fx, fy);
+    bool opaque = ((row0[0] & row0[1] & row1[0] & row1[1]) >> 24) == 255;
+    *dst = opaque && tint.white ? texel : BlendPremultiplied(*dst, texel, tint);
+}
+
+#ifdef __SSE2__
+// Two pixels' bilinear filter: texels a (left) and b (right) of the upper and lower row.
+inline __m128i FilterPair(__m128i a0, __m128i b0, __m128i a1, __m128i b1, __m128i wx,
+                          __m128i wxInverse, __m128i wy, __m128i wyInverse) {
+    __m128i left =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, wyInverse), _mm_mullo_epi16(a1, wy)), 8);
+    __m128i right =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(b0, wyInverse), _mm_mullo_epi16(b1, wy)), 8);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(left, wxInverse), _mm_mullo_epi16(right, wx)), 8);
+}
+
+void ShiftedRowSse(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, int count,
+                   uint32_t fx, uint32_t fy, const Tint& tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i tintLanes = TintLanes(tint);
+    const __m128i wx = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i wxInverse = _mm_set1_epi16(static_cast<short>(256 - fx));
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i wyInverse = _mm_set1_epi16(static_cast<short>(256 - fy));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        auto load = [](const uint32_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        __m128i a0 = load(row0 + x), b0 = load(row0 + x + 1);
+        __m128i a1 = load(row1 + x), b1 = load(row1 + x + 1);
+        __m128i any =
+            _mm_and_si128(_mm_or_si128(_mm_or_si128(a0, b0), _mm_or_si128(a1, b1)), alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) == 0xFFFF) continue;
+        __m128i all =
+            _mm_and_si128(_mm_and_si128(_mm_and_si128(a0, b0), _mm_and_si128(a1, b1)), alphaMask);
+        bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF;
+        __m128i low = FilterPair(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero),
+                                 _mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero), wx,
+                                 wxInverse, wy, wyInverse);
+        __m128i high = FilterPair(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero),
+                                  _mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero), wx,
+                                  wxInverse, wy, wyInverse);
+        if (!(opaque && tint.white)) {
+            __m128i d = load(dst + x);
+            low = BlendLanes(low, _mm_unpacklo_epi8(d, zero), tintLanes, tint.white);
+            high = BlendLanes(high, _mm_unpackhi_epi8(d, zero), tintLanes, tint.white);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < count; ++x) FilterPixel(dst + x, row0 + x, row1 + x, fx, fy, tint);
+}
+#endif
+
+// One texel per pixel at a fixed fraction of a texel from the pixel centres.
+void ShiftedRow(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, int count, uint32_t fx,
+                uint32_t fy, const Tint& tint) {
+#ifdef __SSE2__
+    if (useSimd) {
+        ShiftedRowSse(dst, row0, row1, count, fx, fy, tint);
+        return;
+    }
+#endif
+    for (int x = 0; x < count; ++x) FilterPixel(dst + x, row0 + x, row1 + x, fx, fy, tint);
+}
+
 // One row of filtered texels; u and v are texel coordinates at the first pixel's centre.
 struct RowSampler {
     const Image* image;
@@ -356,30 +427,43 @@ struct RowSampler {
 
 void FilterRow(uint32_t* dst, int count, const RowSampler& s, const Tint& tint) {
     const Image& image = *s.image;
-    double maxU = image.width - 1.0;
-    double maxV = image.height - 1.0;
+    // Texel coordinates in 16.16 fixed point, shifted by half a texel so that texel centres fall
+    // on integers and by one more so that the border column -1 stays positive.
+    constexpr double One = 65536.0;
+    constexpr double Limit = double(int64_t{1} << 40);
+    int64_t u = std::llround(std::clamp((s.u + 0.5) * One, -Limit, Limit));
+    int64_t v = std::llround(std::clamp((s.v + 0.5) * One, -Limit, Limit));
+    int64_t du = std::llround(std::clamp(s.du * One, -Limit, Limit));
+    int64_t dv = std::llround(std::clamp(s.dv * One, -Limit, Limit));
+    const int64_t maxU = int64_t{image.width} << 16;
+    const int64_t maxV = int64_t{image.height} << 16;
+    const bool opaqueStore = tint.white;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i tintLanes = TintLanes(tint);
+    const __m128i alphaBytes =
+        _mm_set_epi32(0, 0, static_cast<int>(0xFF000000u), static_cast<int>(0xFF000000u));
 #endif
-    for (int x = 0; x < count; ++x) {
-        // Texel centres lie at i + 0.5; the border texel stands in for i = -1 and i = width.
-        double qu = std::clamp(s.u + s.du * x - 0.5, -1.0, maxU);
-        double qv = std::clamp(s.v + s.dv * x - 0.5, -1.0, maxV);
-        int tu = static_cast<int>((qu + 1.0) * 256.0);
-        int tv = static_cast<int>((qv + 1.0) * 256.0);
-        int i = (tu >> 8) - 1;
-        int j = (tv >> 8) - 1;
-        uint32_t fx = static_cast<uint32_t>(tu & 255);
-        uint32_t fy = static_cast<uint32_t>(tv & 255);
+    for (int x = 0; x < count; ++x, u += du, v += dv) {
+        int64_t cu = std::clamp<int64_t>(u, 0, maxU);
+        int64_t cv = std::clamp<int64_t>(v, 0, maxV);
+        int i = static_cast<int>(cu >> 16) - 1;
+        int j = static_cast<int>(cv >> 16) - 1;
+        uint32_t fx = static_cast<uint32_t>(cu >> 8) & 255;
+        uint32_t fy = static_cast<uint32_t>(cv >> 8) & 255;
         const uint32_t* row0 = image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i;
         const uint32_t* row1 = row0 + image.pitch;
 #ifdef __SSE2__
         if (useSimd) {
-            __m128i top =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
-            __m128i bottom =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+            __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0));
+            __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1));
+            // Four transparent texels give nothing; four opaque ones need no blending.
+            __m128i alphaAny = _mm_and_si128(_mm_or_si128(top, bottom), alphaBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaAny, zero)) == 0xFFFF) continue;
+            __m128i alphaAll = _mm_and_si128(_mm_and_si128(top, bottom), alphaBytes);
+            bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphaAll, alphaBytes)) == 0xFFFF;
+            top = _mm_unpacklo_epi8(top, zero);
+            bottom = _mm_unpacklo_epi8(bottom, zero);
             __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
             __m128i wyInverse = _mm_set1_epi16(static_cast<short>(256 - fy));
             __m128i column = _mm_srli_epi16(
@@ -388,15 +472,17 @@ void FilterRow(uint32_t* dst, int count, const RowSampler& s, const Tint& tint) 
                                             _mm_set1_epi16(static_cast<short>(fx)));
             __m128i h = _mm_mullo_epi16(column, wx);
             h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-            if (_mm_extract_epi16(h, 3) == 0) continue;
+            if (opaque && opaqueStore) {
+                dst[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+                continue;
+            }
             __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[x])), zero);
             __m128i result = BlendLanes(h, d, tintLanes, tint.white);
             dst[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(result, zero)));
             continue;
         }
 #endif
-        uint32_t texel = Bilinear(row0, row1, fx, fy);
-        if ((texel >> 24) != 0) dst[x] = BlendPremultiplied(dst[x], texel, tint);
+        FilterPixel(dst + x, row0, row1, fx, fy, tint);
     }
 }
 
@@ -493,6 +579,19 @@ void DrawTriangle(const Surface& surface, const ViewportMap& viewport, const Cli
             }
         }
         return;
+    }
+
+    // Wholly beyond one side of the view volume: nothing to clip, nothing to draw.
+    if (a.w > 0.0 && b.w > 0.0 && c.w > 0.0) {
+        auto allBeyond = [&](auto beyond) { return beyond(a) && beyond(b) && beyond(c); };
+        if (allBeyond([](const ClipVertex& v) { return v.x > v.w; }) ||
+            allBeyond([](const ClipVertex& v) { return v.x < -v.w; }) ||
+            allBeyond([](const ClipVertex& v) { return v.y > v.w; }) ||
+            allBeyond([](const ClipVertex& v) { return v.y < -v.w; }) ||
+            allBeyond([](const ClipVertex& v) { return v.z < 0.0; }) ||
+            allBeyond([](const ClipVertex& v) { return v.z > v.w; })) {
+            return;
+        }
     }
 
     PolyVertex bufferA[MaxPolygon];
@@ -607,10 +706,9 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
     double v00 = -(dvdx * p.originX + dvdy * p.originY);
     Tint tint = MakeTint(colour);
 
-    // Pixels exactly on texel centres, unscaled and unrotated: no filtering needed.
-    bool exact = p.uAxisX == 1.0 && p.uAxisY == 0.0 && p.vAxisX == 0.0 && p.vAxisY == 1.0 &&
-                 p.originX + 0.5 == std::floor(p.originX + 0.5) &&
-                 p.originY + 0.5 == std::floor(p.originY + 0.5);
+    // Unscaled and unrotated: one texel per pixel, the same filter weights everywhere.
+    bool axisAligned = p.uAxisY == 0.0 && p.vAxisX == 0.0;
+    bool unit = axisAligned && p.uAxisX == 1.0 && p.vAxisY == 1.0;
 
     auto inside = [&](double u, double v) {
         return u >= left && u < right && v >= top && v < bottom;
@@ -644,11 +742,38 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
         while (xs < xe && !inside(uRow + dudx * xs, vRow + dvdx * xs)) ++xs;
         while (xe > xs && !inside(uRow + dudx * (xe - 1), vRow + dvdx * (xe - 1))) --xe;
         if (xs >= xe) continue;
+        if (axisAligned && image.rowExtents != nullptr) {
+            // Keep to the columns whose filter reaches a texel with alpha, with a margin.
+            double v = std::clamp((vRow + 0.5) * 65536.0, 0.0, double(int64_t{image.height} << 16));
+            int j = static_cast<int>(std::llround(v) >> 16) - 1;
+            const int32_t* extents = image.rowExtents + 2 * (j + 1);
+            int32_t first = std::min(extents[0], extents[2]);
+            int32_t last = std::max(extents[1], extents[3]);
+            if (first > last) continue;
+            double a = (first - 1.0 - uRow) / dudx;
+            double b = (last + 2.0 - uRow) / dudx;
+            if (a > b) std::swap(a, b);
+            int from = ClampToInt(std::floor(a) - 1.0, xs, xe);
+            int to = ClampToInt(std::ceil(b) + 2.0, xs, xe);
+            xs = std::max(xs, from);
+            xe = std::min(xe, to);
+            if (xs >= xe) continue;
+        }
         uint32_t* dst = surface.pixels + static_cast<size_t>(y) * surface.width + xs;
-        if (exact) {
-            int i = static_cast<int>(uRow + xs - 0.5);
-            int j = static_cast<int>(vRow - 0.5);
-            CopyRow(dst, image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i, xe - xs, tint);
+        if (unit) {
+            // As in FilterRow: 16.16 fixed point, half a texel and the border column added.
+            int64_t u = std::llround((uRow + xs + 0.5) * 65536.0);
+            int64_t v = std::llround((vRow + 0.5) * 65536.0);
+            int i = static_cast<int>(u >> 16) - 1;
+            int j = static_cast<int>(v >> 16) - 1;
+            uint32_t fx = static_cast<uint32_t>(u >> 8) & 255;
+            uint32_t fy = static_cast<uint32_t>(v >> 8) & 255;
+            const uint32_t* row = image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i;
+            if (fx == 0 && fy == 0) {
+                CopyRow(dst, row, xe - xs, tint);
+            } else {
+                ShiftedRow(dst, row, row + image.pitch, xe - xs, fx, fy, tint);
+            }
         } else {
             RowSampler sampler{&image, uRow + dudx * xs, vRow + dvdx * xs, dudx, dvdx};
             FilterRow(dst, xe - xs, sampler, tint);

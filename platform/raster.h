@@ -48,7 +48,7 @@ enum class FillMode { Solid, Wireframe, Point };
 
 // Clips the triangle against 0 <= z <= w and the surface, then fills it opaquely with its vertex
 // colours interpolated (one colour when all three are equal). Culling is judged on the screen:
-// clockwise as the viewer sees the y-down picture.
+// clockwise as the viewer sees the y-down picture. The clip rectangle lies within the viewport.
 void DrawTriangle(const Surface& surface, const ViewportMap& viewport, const ClipVertex& a,
                   const ClipVertex& b, const ClipVertex& c, Cull cull, FillMode fill);
 
@@ -59,6 +59,10 @@ struct Image {
     int width = 0;
     int height = 0;
     int pitch = 0;  // texels from one row to the next, border included
+    // Optional: for each row from -1 to height, the first and the last column (border included)
+    // whose texel has any alpha, first > last for a transparent row. Lets sprites skip what
+    // cannot show.
+    const int32_t* rowExtents = nullptr;
 };
 
 // Screen position of the image point (u, v), in texels from the image's top-left corner:

@@ -1,0 +1,2 @@
+target_link_libraries(frame_bench PRIVATE platform platform_sdl_reference)
+add_dependencies(frame_bench stage_data)
