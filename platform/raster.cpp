@@ -419,24 +419,45 @@ void ShiftedRow(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, int c
     for (int x = 0; x < count; ++x) FilterPixel(dst + x, row0 + x, row1 + x, fx, fy, tint);
 }
 
-// One row of filtered texels; u and v are texel coordinates at the first pixel's centre.
+// Texel coordinates in fixed point with 24 fractional bits, shifted by half a texel so that
+// texel centres fall on integers and by one more so that the border column -1 stays positive.
+constexpr int FixedBits = 24;
+constexpr double FixedOne = double(int64_t{1} << FixedBits);
+constexpr double FixedLimit = double(int64_t{1} << 52);
+
+// One row of filtered texels: the fixed-point coordinates at its first pixel and their steps.
 struct RowSampler {
-    const Image* image;
-    double u, v, du, dv;
+    int64_t u, v, du, dv;
 };
 
-void FilterRow(uint32_t* dst, int count, const RowSampler& s, const Tint& tint) {
-    const Image& image = *s.image;
-    // Texel coordinates in 16.16 fixed point, shifted by half a texel so that texel centres fall
-    // on integers and by one more so that the border column -1 stays positive.
-    constexpr double One = 65536.0;
-    constexpr double Limit = double(int64_t{1} << 40);
-    int64_t u = std::llround(std::clamp((s.u + 0.5) * One, -Limit, Limit));
-    int64_t v = std::llround(std::clamp((s.v + 0.5) * One, -Limit, Limit));
-    int64_t du = std::llround(std::clamp(s.du * One, -Limit, Limit));
-    int64_t dv = std::llround(std::clamp(s.dv * One, -Limit, Limit));
-    const int64_t maxU = int64_t{image.width} << 16;
-    const int64_t maxV = int64_t{image.height} << 16;
+// Counted from column 0 rather than from the span's first pixel, so that a texel's pixels do
+// not change with where the clip rectangle starts the span.
+RowSampler MakeSampler(double uRow, double vRow, double dudx, double dvdx, int first) {
+    auto fixed = [](double value) {
+        return std::llround(std::clamp(value, -FixedLimit, FixedLimit));
+    };
+    RowSampler s;
+    s.du = fixed(dudx * FixedOne);
+    s.dv = fixed(dvdx * FixedOne);
+    double u0 = (uRow + 0.5) * FixedOne;
+    double v0 = (vRow + 0.5) * FixedOne;
+    constexpr double Safe = double(int64_t{1} << 50);
+    if (std::fabs(u0) < Safe && std::fabs(v0) < Safe && std::abs(s.du) < (int64_t{1} << 36) &&
+        std::abs(s.dv) < (int64_t{1} << 36)) {
+        s.u = std::llround(u0) + first * s.du;
+        s.v = std::llround(v0) + first * s.dv;
+    } else {
+        s.u = fixed((uRow + dudx * first + 0.5) * FixedOne);
+        s.v = fixed((vRow + dvdx * first + 0.5) * FixedOne);
+    }
+    return s;
+}
+
+void FilterRow(uint32_t* dst, int count, const Image& image, const RowSampler& s,
+               const Tint& tint) {
+    int64_t u = s.u, v = s.v, du = s.du, dv = s.dv;
+    const int64_t maxU = int64_t{image.width} << FixedBits;
+    const int64_t maxV = int64_t{image.height} << FixedBits;
     const bool opaqueStore = tint.white;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -447,10 +468,10 @@ void FilterRow(uint32_t* dst, int count, const RowSampler& s, const Tint& tint) 
     for (int x = 0; x < count; ++x, u += du, v += dv) {
         int64_t cu = std::clamp<int64_t>(u, 0, maxU);
         int64_t cv = std::clamp<int64_t>(v, 0, maxV);
-        int i = static_cast<int>(cu >> 16) - 1;
-        int j = static_cast<int>(cv >> 16) - 1;
-        uint32_t fx = static_cast<uint32_t>(cu >> 8) & 255;
-        uint32_t fy = static_cast<uint32_t>(cv >> 8) & 255;
+        int i = static_cast<int>(cu >> FixedBits) - 1;
+        int j = static_cast<int>(cv >> FixedBits) - 1;
+        uint32_t fx = static_cast<uint32_t>(cu >> (FixedBits - 8)) & 255;
+        uint32_t fy = static_cast<uint32_t>(cv >> (FixedBits - 8)) & 255;
         const uint32_t* row0 = image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i;
         const uint32_t* row1 = row0 + image.pitch;
 #ifdef __SSE2__
@@ -744,8 +765,9 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
         if (xs >= xe) continue;
         if (axisAligned && image.rowExtents != nullptr) {
             // Keep to the columns whose filter reaches a texel with alpha, with a margin.
-            double v = std::clamp((vRow + 0.5) * 65536.0, 0.0, double(int64_t{image.height} << 16));
-            int j = static_cast<int>(std::llround(v) >> 16) - 1;
+            double v = std::clamp((vRow + 0.5) * FixedOne, 0.0,
+                                  double(int64_t{image.height} << FixedBits));
+            int j = static_cast<int>(std::llround(v) >> FixedBits) - 1;
             const int32_t* extents = image.rowExtents + 2 * (j + 1);
             int32_t first = std::min(extents[0], extents[2]);
             int32_t last = std::max(extents[1], extents[3]);
@@ -760,14 +782,12 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
             if (xs >= xe) continue;
         }
         uint32_t* dst = surface.pixels + static_cast<size_t>(y) * surface.width + xs;
+        RowSampler sampler = MakeSampler(uRow, vRow, dudx, dvdx, xs);
         if (unit) {
-            // As in FilterRow: 16.16 fixed point, half a texel and the border column added.
-            int64_t u = std::llround((uRow + xs + 0.5) * 65536.0);
-            int64_t v = std::llround((vRow + 0.5) * 65536.0);
-            int i = static_cast<int>(u >> 16) - 1;
-            int j = static_cast<int>(v >> 16) - 1;
-            uint32_t fx = static_cast<uint32_t>(u >> 8) & 255;
-            uint32_t fy = static_cast<uint32_t>(v >> 8) & 255;
+            int i = static_cast<int>(sampler.u >> FixedBits) - 1;
+            int j = static_cast<int>(sampler.v >> FixedBits) - 1;
+            uint32_t fx = static_cast<uint32_t>(sampler.u >> (FixedBits - 8)) & 255;
+            uint32_t fy = static_cast<uint32_t>(sampler.v >> (FixedBits - 8)) & 255;
             const uint32_t* row = image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i;
             if (fx == 0 && fy == 0) {
                 CopyRow(dst, row, xe - xs, tint);
@@ -775,8 +795,7 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
                 ShiftedRow(dst, row, row + image.pitch, xe - xs, fx, fy, tint);
             }
         } else {
-            RowSampler sampler{&image, uRow + dudx * xs, vRow + dvdx * xs, dudx, dvdx};
-            FilterRow(dst, xe - xs, sampler, tint);
+            FilterRow(dst, xe - xs, image, sampler, tint);
         }
     }
 }

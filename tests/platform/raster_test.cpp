@@ -199,6 +199,44 @@ TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
     }
 }
 
+TEST_F(RasterTest, SkippingTransparentRowsLeavesThePictureAsItIs) {
+    // Texels with alpha only in a band of each row; the extents must not cut any of them off.
+    std::mt19937 random(17);
+    TestImage image(24, 20, random);
+    const int pitch = image.width + 2;
+    std::vector<int32_t> extents;
+    for (int row = 0; row < image.height + 2; ++row) {
+        int first = (row * 7) % 13, last = first + row % 9;
+        if (row == 5) last = first - 1;  // a transparent row
+        for (int c = 0; c < pitch; ++c) {
+            if (c - 1 < first || c - 1 > last) image.storage[size_t(row) * pitch + c] = 0;
+        }
+        int32_t found = pitch, end = -3;
+        for (int c = 0; c < pitch; ++c) {
+            if ((image.storage[size_t(row) * pitch + c] >> 24) == 0) continue;
+            found = std::min(found, c - 1);
+            end = c - 1;
+        }
+        extents.push_back(found);
+        extents.push_back(end);
+    }
+    raster::Image plain = image.Image();
+    raster::Image skipping = plain;
+    skipping.rowExtents = extents.data();
+    for (int round = 0; round < 60; ++round) {
+        raster::ImagePlacement p;
+        double scale = round % 3 == 0 ? 1.0 : std::uniform_real_distribution<>(0.4, 3)(random);
+        p.uAxisX = round % 2 ? scale : -scale;
+        p.vAxisY = scale * std::uniform_real_distribution<>(0.5, 2)(random);
+        p.originX = std::uniform_real_distribution<>(-10, 60)(random);
+        p.originY = std::uniform_real_distribution<>(-10, 40)(random);
+        Buffer with, without;
+        raster::DrawImage(with.Surface(), skipping, 0, 0, image.width, image.height, p, 0xFFFFFFFF);
+        raster::DrawImage(without.Surface(), plain, 0, 0, image.width, image.height, p, 0xFFFFFFFF);
+        ASSERT_EQ(with.pixels, without.pixels) << "round " << round;
+    }
+}
+
 TEST_F(RasterTest, ImagesStayInsideTheClipRectangle) {
     std::mt19937 random(5);
     TestImage image(16, 16, random);
