@@ -194,6 +194,58 @@ uint32_t PlaneColour(const ColourPlane& plane, double x, double y) {
 // Fills a convex polygon of positive area (clockwise on the y-down screen) as the intersection
 // of its edges' half-planes, row by row, with exact integer edge tests: a pixel centre on an
 // edge belongs to the polygon only on a top or left edge.
+// Where one edge crosses the rows, as the pixel column ceil(n / d), stepped exactly from row
+// to row by whole quotient and remainder, without a division per row.
+struct EdgeStepper {
+    bool horizontal;
+    bool left;          // pixels from the crossing on belong to the polygon
+    int64_t quotient;   // floor(n / d)
+    int64_t remainder;  // n - quotient * d, in [0, d)
+    int64_t divisor;    // d > 0
+    int64_t stepQuotient;
+    int64_t stepRemainder;
+    int64_t dx, ay;  // for a horizontal edge's test
+
+    int64_t Crossing() const { return quotient + (remainder != 0 ? 1 : 0); }
+    void Step() {
+        quotient += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+};
+
+EdgeStepper MakeStepper(const FixedPoint& a, const FixedPoint& b, int64_t firstY) {
+    EdgeStepper e{};
+    int64_t dx = b.x - a.x;
+    int64_t dy = b.y - a.y;
+    e.dx = dx;
+    e.ay = a.y;
+    e.horizontal = dy == 0;
+    if (e.horizontal) return e;
+    e.left = dy < 0;
+    // Crossing of row y: ceil((a.x dy + dx (y - a.y)) / (dy SubPixel)), signs made positive.
+    int64_t n = a.x * dy + dx * (firstY - a.y);
+    int64_t d = dy * SubPixel;
+    int64_t step = dx * SubPixel;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+        step = -step;
+    }
+    e.divisor = d;
+    e.quotient = FloorDiv(n, d);
+    e.remainder = n - e.quotient * d;
+    e.stepQuotient = FloorDiv(step, d);
+    e.stepRemainder = step - e.stepQuotient * d;
+    return e;
+}
+
+// Fills a convex polygon of positive area (clockwise on the y-down screen) as the intersection
+// of its edges' half-planes, row by row, with exact integer edge tests: a pixel centre on an
+// edge belongs to the polygon only on a top or left edge.
 void FillConvex(const Surface& surface, const FixedPoint* points, int count, bool flat,
                 uint32_t colour, const ColourPlane& plane) {
     int64_t minY = points[0].y, maxY = points[0].y;
@@ -203,24 +255,26 @@ void FillConvex(const Surface& surface, const FixedPoint* points, int count, boo
     }
     int64_t firstRow = std::max<int64_t>(CeilDiv(minY, SubPixel), surface.clipTop);
     int64_t lastRow = std::min<int64_t>(FloorDiv(maxY, SubPixel), surface.clipBottom - 1);
+    if (firstRow > lastRow) return;
+    EdgeStepper edges[MaxPolygon];
+    for (int i = 0; i < count; ++i) {
+        edges[i] = MakeStepper(points[i], points[(i + 1) % count], firstRow * SubPixel);
+    }
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         int64_t y = row * SubPixel;
         int64_t low = surface.clipLeft;
         int64_t high = surface.clipRight;
-        for (int i = 0; i < count && low < high; ++i) {
-            const FixedPoint& a = points[i];
-            const FixedPoint& b = points[(i + 1) % count];
-            int64_t dx = b.x - a.x;
-            int64_t dy = b.y - a.y;
-            if (dy == 0) {
-                int64_t e = dx * (y - a.y);
-                if (e < 0 || (e == 0 && dx <= 0)) high = low;
+        for (int i = 0; i < count; ++i) {
+            EdgeStepper& e = edges[i];
+            if (e.horizontal) {
+                // Inside below a top edge (going right), above a bottom edge; on it only if top.
+                int64_t side = e.dx * (y - e.ay);
+                if (side < 0 || (side == 0 && e.dx <= 0)) high = low;
                 continue;
             }
-            // Where the edge crosses this row, as pixel columns.
-            int64_t numerator = a.x * dy + dx * (y - a.y);
-            int64_t crossing = CeilDiv(numerator, dy * SubPixel);
-            if (dy < 0) {
+            int64_t crossing = e.Crossing();
+            e.Step();
+            if (e.left) {
                 low = std::max(low, crossing);
             } else {
                 high = std::min(high, crossing);
