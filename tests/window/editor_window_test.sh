@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# The editor in a real X window, used as a level designer would: draw a level with the mouse,
+# place the marks with the keys, save, close, load it back; then the game lists and starts it.
+# Arguments: the build directory and the source directory.
+# With EDITOR_WINDOW_SHOTS set, the screenshots are copied into that folder.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+editor="$build/editor/editor"
+game="$build/game/game"
+work=$(mktemp -d /tmp/editor_window_XXXXXX)
+display=":64"
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/out.txt" ] && sed 's/^/  program: /' "$work/out.txt" >&2
+    exit 1
+}
+
+# What a window manager's close button sends: WM_DELETE_WINDOW.
+cat > "$work/close_window.c" <<'C'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return 1;
+    Window window = (Window)strtoul(argv[1], NULL, 0);
+    XEvent event = {0};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return 0;
+}
+C
+cc -o "$work/close_window" "$work/close_window.c" -lX11 || fail "cannot build the close helper"
+
+for attempt in 1 2 3 4 5; do
+    if [ -e "/tmp/.X${display#:}-lock" ]; then
+        display=":$((40 + RANDOM % 50))"
+        continue
+    fi
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    if kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    xvfb_pid=""
+    display=":$((40 + RANDOM % 50))"
+done
+[ -n "$xvfb_pid" ] || fail "Xvfb did not start"
+export DISPLAY="$display"
+
+cp -r "$build/data" "$work/data"
+rm -f "$work/data/levels/level.lvl" "$work/data/levels/level.lvl.dat" "$work"/data/levels/*.dat
+
+# Starts a program in the data folder and waits for its window; sets program_pid and window.
+start() {
+    local program=$1 title=$2
+    (cd "$work/data" && exec "$program" > "$work/out.txt" 2>&1) &
+    program_pid=$!
+    window=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --name "$title" 2>/dev/null | tail -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled $title"
+    # The window that the first search finds may still be replaced while the program starts.
+    sleep 1
+    window=$(xdotool search --name "$title" | tail -n 1)
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    read -r origin_x origin_y < <(xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+    sleep 0.5
+}
+
+# Ends when the program exits; its exit code must be 0.
+wait_exit() {
+    local code=0
+    for _ in $(seq 1 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end ($1)"
+    wait "$program_pid" || code=$?
+    program_pid=""
+    [ "$code" -eq 0 ] || fail "exit code $code ($1)"
+}
+
+# The pointer to a client pixel, moved as a mouse moves it: an absolute xdotool move warps the
+# pointer, and X reports a warp to nobody who asks where the pointer went since.
+point() {
+    local want_x=$((origin_x + $1)) want_y=$((origin_y + $2)) x y
+    for _ in 1 2 3; do
+        eval "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=')"
+        [ "$X" -eq "$want_x" ] && [ "$Y" -eq "$want_y" ] && break
+        xdotool mousemove_relative -- $((want_x - X)) $((want_y - Y))
+        sleep 0.2
+    done
+    eval "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=')"
+    [ "$X" -eq "$want_x" ] && [ "$Y" -eq "$want_y" ] || fail "pointer at $X,$Y, not $want_x,$want_y"
+    sleep 0.2
+}
+
+click() {
+    point "$1" "$2"
+    xdotool click 1
+    sleep 0.3
+}
+
+# Holds a key for a moment, long enough for several frames to see it down.
+hold() {
+    xdotool keydown "$1"
+    sleep 0.3
+    xdotool keyup "$1"
+    sleep 0.3
+}
+
+key() {
+    xdotool key --delay 150 "$@"
+    sleep 0.5
+}
+
+shot() {
+    import -window root "$work/$1.png"
+    convert "$work/$1.png" -crop "800x600+$origin_x+$origin_y" +repage "$work/$1.png"
+}
+
+# Pixels of one exact colour in a region (width x height + x + y) of a screenshot.
+count_colour() {
+    convert "$1" -crop "$3" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Pixels unlike the clear colour in a region of a screenshot.
+count_drawn() {
+    convert "$1" -crop "$2" +repage -fill white -opaque "rgb(127,249,248)" -fill black \
+        +opaque white -negate -format '%[fx:round(mean*w*h)]' info:
+}
+
+above() {
+    awk -v value="$1" -v least="$2" 'BEGIN { exit !(value + 0 >= least) }'
+}
+
+# World point of a client pixel at the start zoom of 0.25 with the view at (0, 0).
+world() {
+    awk -v x="$1" -v y="$2" 'BEGIN { printf "%f %f\n", (x - 400) * 4, (y - 300) * 4 }'
+}
+
+# 1. Draw a level: three points, the start and the goal, with the help and the figure shown.
+start "$editor" '^Wow$'
+shot empty
+above "$(count_drawn "$work/empty.png" 800x600+0+0)" 100 || fail "the prompt is not drawn"
+above "$(count_drawn "$work/empty.png" 800x520+0+80)" 1 && fail "an empty level draws something"
+click 100 420
+click 400 470
+click 700 400
+point 150 400
+hold 1
+point 650 380
+hold 2
+key F1 F2
+point 560 300
+shot drawn
+grass=$(count_colour "$work/drawn.png" "rgb(65,197,43)" 800x600+0+0)
+above "$grass" 5000 || fail "only $grass pixels of grass"
+text=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 400x260+10+0)
+above "$text" 2000 || fail "only $text black pixels of help text"
+figure=$(count_drawn "$work/drawn.png" 60x120+740+0)
+above "$figure" 300 || fail "no figure in the top right corner ($figure pixels)"
+preview=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 100x60+620+320)
+above "$preview" 20 || fail "no preview segment towards the cursor ($preview pixels)"
+key ctrl+s
+"$work/close_window" "$window"
+wait_exit "close button"
+grep -qxF 'Level saved: levels\level.lvl' "$work/out.txt" || fail "no save reported"
+
+expected=$(world 150 400; world 650 380; echo 3; world 100 420; world 400 470; world 700 400)
+[ "$(cat "$work/data/levels/level.lvl")" = "$expected" ] ||
+    fail "level file holds: $(cat "$work/data/levels/level.lvl")"
+[ "$(cat "$work/data/levels/level.lvl.dat")" = "-1" ] || fail "best-time file is not -1"
+
+# 2. Load it back in a fresh editor, then Escape ends it without saving.
+cp "$work/data/levels/level.lvl" "$work/saved.lvl"
+start "$editor" '^Wow$'
+key ctrl+l
+point 400 300
+shot loaded
+grass=$(count_colour "$work/loaded.png" "rgb(65,197,43)" 800x600+0+0)
+above "$grass" 5000 || fail "the loaded level shows only $grass pixels of grass"
+key Escape
+wait_exit "Escape"
+grep -qxF 'Level loaded: levels\level.lvl' "$work/out.txt" || fail "no load reported"
+cmp -s "$work/saved.lvl" "$work/data/levels/level.lvl" || fail "Escape changed the level file"
+
+# 3. The game lists the level after the shipped ones and starts a run on it.
+start "$game" '^\.\.$'
+key Return
+key Up Up
+shot game_list
+key Return
+sleep 1
+shot game_run
+key Escape
+key Escape
+key Escape
+wait_exit "the game"
+grep -qxF 'Level loaded: levels\level.lvl' "$work/out.txt" || fail "the game did not start level.lvl"
+
+if [ -n "${EDITOR_WINDOW_SHOTS:-}" ]; then
+    mkdir -p "$EDITOR_WINDOW_SHOTS"
+    cp "$work"/*.png "$EDITOR_WINDOW_SHOTS"/
+fi
+echo "editor window test passed"
