@@ -105,4 +105,9 @@ void SdlSoftwareRenderer::DrawTexture(int id, float x, float y, float w, float h
 
 void SdlSoftwareRenderer::Present() { SDL_RenderPresent(state->renderer); }
 
+const uint32_t* SdlSoftwareRenderer::Pixels() const {
+    return state->surface != nullptr ? static_cast<const uint32_t*>(state->surface->pixels)
+                                     : nullptr;
+}
+
 }  // namespace platform::reference

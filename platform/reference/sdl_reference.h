@@ -28,6 +28,8 @@ public:
     void DrawTexture(int id, float x, float y, float w, float h, float rotation, float centreX,
                      float centreY, uint32_t colour);
     void Present();
+    // The surface drawn into, row after row (its pitch is width * 4).
+    const uint32_t* Pixels() const;
 
 private:
     struct State;
