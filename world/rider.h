@@ -25,13 +25,14 @@ constexpr float FreeArmRelaxLimit = 5.0f;
 constexpr float FreeArmRelaxRate = 1.0f;
 constexpr float FreeArmSpinDecay = 4.0f;
 
-// Figure, in world units from the hub.
-constexpr double HipHeight = 128.0;
-constexpr float ShoulderHeight = 213.0f;
+// Figure, in world units from the hub along (sin a, cos a), so a negative length points up the
+// figure.
+constexpr double HipHeight = -128.0;
+constexpr float ShoulderHeight = -213.0f;
 constexpr float PedalRadius = 28.0f;
 constexpr float PedalPhase = 2.0943952f;
 // From the shoulder to the bucket's centre along the bucket arm.
-constexpr float BucketReach = 99.2f;
+constexpr float BucketReach = -99.2f;
 constexpr float LegScale = 0.7f;
 constexpr float BucketRadius = 26.35f;
 constexpr float BucketScale = 0.85f;

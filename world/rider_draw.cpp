@@ -33,8 +33,8 @@ void Rider::DrawLeg(int side) {
     if (side == 1) {
         f = f + Pi;
     }
-    Vec2 hip(static_cast<float>(-HipHeight * std::sin(static_cast<double>(lean))),
-             static_cast<float>(-HipHeight * std::cos(static_cast<double>(lean))));
+    Vec2 hip(static_cast<float>(HipHeight * std::sin(static_cast<double>(lean))),
+             static_cast<float>(HipHeight * std::cos(static_cast<double>(lean))));
     Vec2 pedal(std::sin(f) * PedalRadius, std::cos(f) * PedalRadius);
 
     Vec2 reach = pedal - hip;
@@ -56,7 +56,7 @@ void Rider::DrawArm(int side) {
     // The bucket's place is recorded even without a graphics object: it is geometry, not art.
     Graphics* graphics = GetGraphics();
     Vec2 w = wheel->pos;
-    Vec2 shoulder(-ShoulderHeight * std::sin(lean), -ShoulderHeight * std::cos(lean));
+    Vec2 shoulder(ShoulderHeight * std::sin(lean), ShoulderHeight * std::cos(lean));
     if (side != 0) {
         if (graphics == nullptr) {
             return;
@@ -73,7 +73,7 @@ void Rider::DrawArm(int side) {
     }
     // Recorded after a spill too: the game's tests read them right after this drawing.
     bucketPos = Vec2(shoulder.x + w.x, shoulder.y + w.y) +
-                Vec2(-BucketReach * std::sin(phi), -BucketReach * std::cos(phi));
+                Vec2(BucketReach * std::sin(phi), BucketReach * std::cos(phi));
     bucketRadius = BucketRadius;
     if (graphics != nullptr) {
         graphics->DrawSprite(bucketArmTexture, (shoulder.x + w.x) - 9.0f,

@@ -193,20 +193,24 @@ TEST_F(GraphicsTest, DeviceCreationFallsBackToSoftwareThenFails) {
     struct Case {
         const char* failing;
         int times;
+        HRESULT result;
         bool started;
         int deviceCalls;
         std::string output;
     };
+    // Only D3D_OK makes a device; a positive result is no success either.
     const Case cases[] = {
-        {"Direct3DCreate9", 1, false, 0, ""},
-        {"IDirect3D9::CreateDevice", 1, true, 2, ""},
-        {"IDirect3D9::CreateDevice", 2, false, 2, "Failed creating device\n"},
+        {"Direct3DCreate9", 1, E_FAIL, false, 0, ""},
+        {"IDirect3D9::CreateDevice", 1, E_FAIL, true, 2, ""},
+        {"IDirect3D9::CreateDevice", 2, E_FAIL, false, 2, "Failed creating device\n"},
+        {"IDirect3D9::CreateDevice", 1, 1, true, 2, ""},
+        {"IDirect3D9::CreateDevice", 2, 1, false, 2, "Failed creating device\n"},
     };
     for (const Case& c : cases) {
         control::Reset();
         control::SetHeadless(true);
         window = engine_test::MakeWindow(800, 600);
-        control::FailCall(c.failing, c.times);
+        control::FailCall(c.failing, c.times, c.result);
         testing::internal::CaptureStdout();
         EXPECT_EQ(CreateGraphics(window), c.started) << c.failing << c.times;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
