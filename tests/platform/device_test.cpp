@@ -266,6 +266,22 @@ TEST_F(DrawTest, LightingIsOnAndCounterClockwiseTrianglesAreCulledByDefault) {
     EXPECT_EQ(CountPixels(Presented(), ClearColour), Width * Height);
 }
 
+TEST_F(DrawTest, WireframeDrawsTheEdgesOnly) {
+    UsePixelTransforms();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    Fill(Quad(10, 10, 30, 30, Grass));
+    ASSERT_EQ(Draw(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    const control::Frame& frame = Presented();
+    EXPECT_EQ(frame.At(10, 10), Grass);
+    EXPECT_EQ(frame.At(20, 10), Grass) << "top edge";
+    EXPECT_EQ(frame.At(10, 20), Grass) << "left edge";
+    EXPECT_EQ(frame.At(20, 20), Grass) << "the strip's diagonal";
+    EXPECT_EQ(frame.At(14, 14), ClearColour) << "inside";
+    EXPECT_EQ(frame.At(26, 26), ClearColour) << "inside";
+    EXPECT_EQ(device->SetRenderState(D3DRS_FILLMODE, 0), D3DERR_INVALIDCALL);
+}
+
 TEST_F(DrawTest, NearAndFarPlanesClip) {
     UsePixelTransforms();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
