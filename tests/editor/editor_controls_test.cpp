@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "editor_harness.h"
 #include "engine/graphics.h"
@@ -216,19 +217,20 @@ TEST_F(EditorControlsTest, BackspaceHidesTheLastSegmentAtOnceAndActsOncePerPress
 }
 
 TEST_F(EditorControlsTest, ArrowsPanByTimeWithTheSpeedBeforeTheZoomKeys) {
-    auto hold = [](std::initializer_list<int> keys, int ms) {
+    using Keys = std::vector<int>;
+    auto hold = [](Keys keys, int ms) {
         return [keys, ms] {
             for (int key : keys) control::KeyDown(key);
             // The iteration's own 1 ms sleep completes the step.
             control::AdvanceMs(ms - 1);
         };
     };
-    auto release = [](std::initializer_list<int> keys) {
+    auto release = [](Keys keys) {
         return [keys] {
             for (int key : keys) control::KeyUp(key);
         };
     };
-    const auto all = {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN};
+    const Keys all = {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN};
     Script script;
     // 4000 world units per second at zoom 0.25.
     script.Then(hold(all, 250)).Then(release(all));
