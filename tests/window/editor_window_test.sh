@@ -173,7 +173,7 @@ hold 1
 point 650 380
 hold 2
 key F1 F2
-point 560 300
+point 760 560
 shot drawn
 grass=$(count_colour "$work/drawn.png" "rgb(65,197,43)" 800x600+0+0)
 above "$grass" 5000 || fail "only $grass pixels of grass"
@@ -181,7 +181,8 @@ text=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 400x260+10+0)
 above "$text" 2000 || fail "only $text black pixels of help text"
 figure=$(count_drawn "$work/drawn.png" 60x120+740+0)
 above "$figure" 300 || fail "no figure in the top right corner ($figure pixels)"
-preview=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 100x60+620+320)
+# Right of the last point the sky is bare but for the segment that a click would add.
+preview=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 40x120+715+420)
 above "$preview" 20 || fail "no preview segment towards the cursor ($preview pixels)"
 key ctrl+s
 "$work/close_window" "$window"
