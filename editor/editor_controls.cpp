@@ -82,8 +82,9 @@ void ApplyMouseControls(const Mouse& mouse, Graphics* graphics, EditorState* sta
         if (mouse.IsButtonDown(LeftButton)) {
             // A pull of 100 units or more away from the user would turn the zoom to zero or
             // below; such a step is dropped.
-            if (1.0f + MouseZoomRate * dy > 0.0f)
+            if (1.0f + MouseZoomRate * dy > 0.0f) {
                 SetEditorZoom(graphics, z + z * MouseZoomRate * dy);
+            }
         } else {
             const float f = MousePanFactor / z;
             state->viewCentre.x += dx * f;
