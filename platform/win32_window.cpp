@@ -774,7 +774,18 @@ BOOL GetCursorPos(POINT* point) {
     if (Real() && EnsureVideo()) {
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        // Over our window the pointer's own events are current; SDL's global position is
+        // refreshed only by raw motion, so a warped pointer would read stale there.
+        SDL_Window* over = SDL_GetMouseFocus();
+        Window* window = over != nullptr ? FindSdl(SDL_GetWindowID(over)) : nullptr;
+        if (window != nullptr) {
+            SDL_GetMouseState(&x, &y);
+            POINT origin = OriginOf(window);
+            x = Clamp(static_cast<int64_t>(x) + origin.x);
+            y = Clamp(static_cast<int64_t>(y) + origin.y);
+        } else {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
         s.cursor.x = x;
         s.cursor.y = y;
     }
