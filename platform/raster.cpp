@@ -28,6 +28,10 @@ constexpr double GuardMargin = 2.0;
 
 constexpr int MaxPolygon = 16;
 
+// The widest image row a magnified sprite filters column by column (wider ones take the general
+// filter).
+constexpr int MaxImageColumns = 4096;
+
 bool Finite(double v) { return std::isfinite(v); }
 
 // Rounded x / 255 for x in [0, 65025], the same in both paths.
@@ -561,6 +565,110 @@ void FilterRow(uint32_t* dst, int count, const Image& image, const RowSampler& s
     }
 }
 
+// An unrotated row at one texel or less per pixel: each texel column is filtered vertically once
+// for the row, then each pixel only mixes two neighbouring columns (the same arithmetic, in the
+// same order, as the full filter).
+void MagnifiedRow(uint32_t* dst, int count, const Image& image, const RowSampler& s,
+                  const Tint& tint) {
+    const int64_t maxU = int64_t{image.width} << FixedBits;
+    const int64_t maxV = int64_t{image.height} << FixedBits;
+    int64_t cv = std::clamp<int64_t>(s.v, 0, maxV);
+    int j = static_cast<int>(cv >> FixedBits) - 1;
+    uint32_t fy = static_cast<uint32_t>(cv >> (FixedBits - 8)) & 255;
+    auto column = [&](int64_t u) {
+        return static_cast<int>(std::clamp<int64_t>(u, 0, maxU) >> FixedBits) - 1;
+    };
+    int first = column(s.u);
+    int last = column(s.u + (count - 1) * s.du);
+    int low = std::min(first, last);
+    int high = std::max(first, last) + 1;  // the right neighbour of the last column
+    // Columns -1 to width: at most the image's width and its border.
+    uint16_t columns[(MaxImageColumns + 2) * 4];
+    if (high - low + 1 > MaxImageColumns + 2) {
+        FilterRow(dst, count, image, s, tint);
+        return;
+    }
+    const uint32_t* row0 = image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch;
+    const uint32_t* row1 = row0 + image.pitch;
+    int i = low;
+#ifdef __SSE2__
+    if (useSimd) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i wyInverse = _mm_set1_epi16(static_cast<short>(256 - fy));
+        for (; i + 1 <= high; i += 2) {
+            __m128i top = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + i)), zero);
+            __m128i bottom = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + i)), zero);
+            __m128i mixed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(top, wyInverse), _mm_mullo_epi16(bottom, wy)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + 4 * (i - low)), mixed);
+        }
+    }
+#endif
+    for (; i <= high; ++i) {
+        uint16_t* c = columns + 4 * (i - low);
+        for (int k = 0; k < 4; ++k) {
+            c[k] = static_cast<uint16_t>(
+                (Channel(row0[i], 8 * k) * (256 - fy) + Channel(row1[i], 8 * k) * fy) >> 8);
+        }
+    }
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tintLanes = TintLanes(tint);
+#endif
+    int64_t u = s.u;
+    int x = 0;
+#ifdef __SSE2__
+    if (useSimd) {
+        // Two pixels at a time: their left columns in one register, their right ones in another.
+        const __m128i full = _mm_set1_epi16(256);
+        auto load = [](const uint16_t* p) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        };
+        for (; x + 2 <= count; x += 2, u += 2 * s.du) {
+            int64_t cu0 = std::clamp<int64_t>(u, 0, maxU);
+            int64_t cu1 = std::clamp<int64_t>(u + s.du, 0, maxU);
+            const uint16_t* pair0 = columns + 4 * ((cu0 >> FixedBits) - 1 - low);
+            const uint16_t* pair1 = columns + 4 * ((cu1 >> FixedBits) - 1 - low);
+            if ((pair0[3] | pair0[7] | pair1[3] | pair1[7]) == 0) continue;
+            bool opaque = tint.white && (pair0[3] & pair0[7] & pair1[3] & pair1[7]) == 255;
+            int fx0 = static_cast<int>(cu0 >> (FixedBits - 8)) & 255;
+            int fx1 = static_cast<int>(cu1 >> (FixedBits - 8)) & 255;
+            __m128i weights = _mm_cvtsi32_si128(fx0 | (fx1 << 16));
+            weights = _mm_unpacklo_epi16(weights, weights);
+            weights = _mm_unpacklo_epi32(weights, weights);
+            __m128i left = _mm_unpacklo_epi64(load(pair0), load(pair1));
+            __m128i right = _mm_unpacklo_epi64(load(pair0 + 4), load(pair1 + 4));
+            __m128i h =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, weights)),
+                                             _mm_mullo_epi16(right, weights)),
+                               8);
+            if (!opaque) {
+                __m128i d = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + x)), zero);
+                h = BlendLanes(h, d, tintLanes, tint.white);
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(h, zero));
+        }
+    }
+#endif
+    for (; x < count; ++x, u += s.du) {
+        int64_t cu = std::clamp<int64_t>(u, 0, maxU);
+        int i = static_cast<int>(cu >> FixedBits) - 1;
+        uint32_t fx = static_cast<uint32_t>(cu >> (FixedBits - 8)) & 255;
+        const uint16_t* pair = columns + 4 * (i - low);
+        if (pair[3] == 0 && pair[7] == 0) continue;
+        bool opaque = pair[3] == 255 && pair[7] == 255 && tint.white;
+        uint32_t texel = 0;
+        for (int k = 0; k < 4; ++k) {
+            texel |= ((pair[k] * (256 - fx) + pair[k + 4] * fx) >> 8) << (8 * k);
+        }
+        dst[x] = opaque ? texel : BlendPremultiplied(dst[x], texel, tint);
+    }
+}
+
 // ---- Lines --------------------------------------------------------------------------------
 
 // Pixels of a line along its major axis: for each major column m from start towards end (end
@@ -848,6 +956,8 @@ void DrawImage(const Surface& surface, const Image& image, int left, int top, in
             } else {
                 ShiftedRow(dst, row, row + image.pitch, xe - xs, fx, fy, tint);
             }
+        } else if (axisAligned && std::fabs(dudx) <= 1.0) {
+            MagnifiedRow(dst, xe - xs, image, sampler, tint);
         } else {
             FilterRow(dst, xe - xs, image, sampler, tint);
         }

@@ -162,6 +162,8 @@ TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
         double sx = std::uniform_real_distribution<>(0.3, 3)(random);
         double sy = round % 3 == 0 ? sx : std::uniform_real_distribution<>(0.3, 3)(random);
         if (round % 5 == 0) angle = 0, sx = 1, sy = 1;
+        if (round % 5 == 1) angle = 0;  // unrotated but scaled
+        if (round % 10 == 1) sx = -sx;  // and mirrored
         p.uAxisX = sx * std::cos(angle);
         p.uAxisY = -sx * std::sin(angle);
         p.vAxisX = sy * std::sin(angle);
