@@ -1,53 +1,18 @@
 // Frames must not allocate: everything a frame needs is made when a run or a screen starts.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "game/game.h"
 #include "game/game_harness.h"
 #include "platform/dinput.h"
+#include "support/allocation_counter.h"
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Every plain form is replaced, so that each pair of allocation and release stays matched.
-namespace {
-
-void* Allocate(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
 long AllocationsOver(gametest::GameHarness& harness, int frames) {
-    long before = allocations.load();
+    long before = testsupport::AllocationCount();
     harness.Frames(frames);
-    return allocations.load() - before;
+    return testsupport::AllocationCount() - before;
 }
 
 TEST(FrameAllocation, MenuRunAndSpillFramesAllocateNothing) {
@@ -61,10 +26,10 @@ TEST(FrameAllocation, MenuRunAndSpillFramesAllocateNothing) {
     EXPECT_EQ(AllocationsOver(harness, 50), 0) << "main menu";
 
     // The counter sees what the program makes: opening a screen and starting a run do make.
-    long before = allocations.load();
+    long before = testsupport::AllocationCount();
     harness.Tap(DIK_RETURN);
     harness.Tap(DIK_RETURN);
-    EXPECT_GT(allocations.load() - before, 10);
+    EXPECT_GT(testsupport::AllocationCount() - before, 10);
     harness.Frames(3);
     EXPECT_EQ(AllocationsOver(harness, 50), 0) << "run";
 
