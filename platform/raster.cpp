@@ -523,7 +523,67 @@ void FilterRow(uint32_t* dst, int count, const Image& image, const RowSampler& s
     const __m128i alphaBytes =
         _mm_set_epi32(0, 0, static_cast<int>(0xFF000000u), static_cast<int>(0xFF000000u));
 #endif
-    for (int x = 0; x < count; ++x, u += du, v += dv) {
+    int x = 0;
+#ifdef __SSE2__
+    if (useSimd) {
+        // Two pixels at a time: their four texel pairs in two registers.
+        const __m128i full = _mm_set1_epi16(256);
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        struct Tap {
+            const uint32_t* row0;
+            int fx, fy;
+        };
+        auto tap = [&](int64_t pu, int64_t pv) {
+            int64_t cu = std::clamp<int64_t>(pu, 0, maxU);
+            int64_t cv = std::clamp<int64_t>(pv, 0, maxV);
+            int i = static_cast<int>(cu >> FixedBits) - 1;
+            int j = static_cast<int>(cv >> FixedBits) - 1;
+            return Tap{image.texels + static_cast<std::ptrdiff_t>(j) * image.pitch + i,
+                       static_cast<int>(cu >> (FixedBits - 8)) & 255,
+                       static_cast<int>(cv >> (FixedBits - 8)) & 255};
+        };
+        auto load = [](const uint32_t* p) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        };
+        // Lanes 0-3 take the first value, lanes 4-7 the second.
+        auto halves = [](int first, int second) {
+            __m128i w = _mm_cvtsi32_si128(first | (second << 16));
+            w = _mm_unpacklo_epi16(w, w);
+            return _mm_unpacklo_epi32(w, w);
+        };
+        for (; x + 2 <= count; x += 2, u += 2 * du, v += 2 * dv) {
+            Tap a = tap(u, v);
+            Tap b = tap(u + du, v + dv);
+            __m128i top = _mm_unpacklo_epi64(load(a.row0), load(b.row0));
+            __m128i bottom =
+                _mm_unpacklo_epi64(load(a.row0 + image.pitch), load(b.row0 + image.pitch));
+            __m128i alphaAny = _mm_and_si128(_mm_or_si128(top, bottom), alphaMask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaAny, zero)) == 0xFFFF) continue;
+            __m128i alphaAll = _mm_and_si128(_mm_and_si128(top, bottom), alphaMask);
+            bool opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphaAll, alphaMask)) == 0xFFFF;
+            __m128i wy = halves(a.fy, b.fy);
+            __m128i wyA = _mm_unpacklo_epi64(wy, wy);
+            __m128i wyB = _mm_unpackhi_epi64(wy, wy);
+            auto mix = [&](__m128i t, __m128i d, __m128i w) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, w)),
+                                                    _mm_mullo_epi16(d, w)),
+                                      8);
+            };
+            __m128i columnsA =
+                mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero), wyA);
+            __m128i columnsB =
+                mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero), wyB);
+            __m128i h = mix(_mm_unpacklo_epi64(columnsA, columnsB),
+                            _mm_unpackhi_epi64(columnsA, columnsB), halves(a.fx, b.fx));
+            if (!(opaque && opaqueStore)) {
+                __m128i d = _mm_unpacklo_epi8(load(dst + x), zero);
+                h = BlendLanes(h, d, tintLanes, tint.white);
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(h, zero));
+        }
+    }
+#endif
+    for (; x < count; ++x, u += du, v += dv) {
         int64_t cu = std::clamp<int64_t>(u, 0, maxU);
         int64_t cv = std::clamp<int64_t>(v, 0, maxV);
         int i = static_cast<int>(cu >> FixedBits) - 1;
