@@ -167,6 +167,16 @@ TEST_F(DeviceTest, ClearColourReadsBackExactlyAndClearKeepsToTheViewport) {
     EXPECT_EQ(frame.At(7, 4), ClearColour);
     EXPECT_EQ(frame.At(24, 13), ClearColour);
     EXPECT_EQ(frame.At(8, 14), ClearColour);
+
+    // Rectangles are cut to the viewport; there is no depth buffer to clear.
+    D3DRECT rects[2] = {{0, 0, 10, 6}, {20, 12, 100, 100}};
+    ASSERT_EQ(device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    const control::Frame& cut = Presented();
+    EXPECT_EQ(CountPixels(cut, 0xFF00FF00), 2 * 2 + 4 * 2);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CountPixels(Presented(), 0xFF00FF00), 12);
 }
 
 TEST_F(DeviceTest, ViewportsThatDoNotFitAreRefusedAndTheOldOneKept) {
