@@ -78,8 +78,6 @@ inline void PlotBlended(const Surface& surface, int x, int y, uint32_t colour) {
     *pixel = BlendStraight(*pixel, colour);
 }
 
-// ---- Triangles ----------------------------------------------------------------------------
-
 struct PolyVertex {
     double x, y, z, w;
     double r, g, b, a;
@@ -195,9 +193,6 @@ uint32_t PlaneColour(const ColourPlane& plane, double x, double y) {
     return (channels[3] << 24) | (channels[0] << 16) | (channels[1] << 8) | channels[2];
 }
 
-// Fills a convex polygon of positive area (clockwise on the y-down screen) as the intersection
-// of its edges' half-planes, row by row, with exact integer edge tests: a pixel centre on an
-// edge belongs to the polygon only on a top or left edge.
 // Where one edge crosses the rows, as the pixel column ceil(n / d), stepped exactly from row
 // to row by whole quotient and remainder, without a division per row.
 struct EdgeStepper {
@@ -302,8 +297,6 @@ uint32_t VertexColour(const PolyVertex& v) {
     };
     return (channel(v.a) << 24) | (channel(v.r) << 16) | (channel(v.g) << 8) | channel(v.b);
 }
-
-// ---- Images -------------------------------------------------------------------------------
 
 struct Tint {
     uint32_t factor[4];  // per byte of a pixel (b, g, r, a): colour channel, rgb times alpha
@@ -728,8 +721,6 @@ void MagnifiedRow(uint32_t* dst, int count, const Image& image, const RowSampler
         dst[x] = opaque ? texel : BlendPremultiplied(dst[x], texel, tint);
     }
 }
-
-// ---- Lines --------------------------------------------------------------------------------
 
 // Pixels of a line along its major axis: for each major column m from start towards end (end
 // left out), the minor coordinate is minor0 + (m - major0) * slope, rounded to a pixel.
