@@ -44,6 +44,7 @@ void ResetDevices() {
     s.presents = 0;
     s.last = control::Frame{};
     s.hook = nullptr;
+    raster::UseSimd(true);
 }
 
 }  // namespace platform
