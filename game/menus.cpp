@@ -87,7 +87,7 @@ void Game::OnLevelSelectEnter() {
     snprintf(path, sizeof(path), "levels\\%s", levelList->Get(selection));
     Level* chosen = new Level();
     // A level that is gone or lacks a mark cannot be played: it would finish at once with a
-    // time of 0. The selection stays, searched again.
+    // time of 0. The list is searched again and the cursor stays where the player left it.
     bool playable = chosen->Load(path);
     if (playable && (!chosen->hasStart || !chosen->hasGoal)) {
         printf("ERROR: Level %s has no start or end point\n", path);
@@ -95,7 +95,9 @@ void Game::OnLevelSelectEnter() {
     }
     if (!playable) {
         delete chosen;
+        int refused = selection;
         ShowLevelSelect();
+        if (refused < static_cast<int>(items.size())) selection = refused;
         return;
     }
     EndRun();

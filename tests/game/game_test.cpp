@@ -167,30 +167,36 @@ TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
     struct Case {
         const char* content;
         const char* message;
+        const char* selectedAfter;
     };
-    for (const Case& c : {Case{nullptr, "ERROR: Could not open level file levels\\a.lvl\n"},
-                          Case{"10 20\n",
-                               "Level loaded: levels\\a.lvl\nERROR: Level levels\\a.lvl has no "
-                               "start or end point\n"}}) {
+    for (const Case& c :
+         {Case{nullptr, "ERROR: Could not open level file levels\\b.lvl\n", "Back"},
+          Case{"10 20\n",
+               "Level loaded: levels\\b.lvl\nERROR: Level levels\\b.lvl has no start or end "
+               "point\n",
+               "b.lvl"}}) {
         harness.reset();
         gametest::ResetPlatform();
-        dir.Write("levels/a.lvl", c.content ? c.content : gametest::FlatLevel(5000.0f));
+        dir.Write("levels/b.lvl", c.content ? c.content : gametest::FlatLevel(5000.0f));
         Harness().Tap(DIK_RETURN);
+        Harness().Tap(DIK_DOWN);
         // Gone between the listing and the choice.
-        if (!c.content) std::filesystem::remove(dir.Path() + "/levels/a.lvl");
+        if (!c.content) std::filesystem::remove(dir.Path() + "/levels/b.lvl");
         testing::internal::CaptureStdout();
         Harness().Tap(DIK_RETURN);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
         EXPECT_TRUE(G().menuMode);
         EXPECT_EQ(G().menuKind, LevelSelect);
         EXPECT_STREQ(G().level->path, "menu.dat");
-        EXPECT_FALSE(dir.Exists("levels/a.lvl.dat"));
+        EXPECT_FALSE(dir.Exists("levels/b.lvl.dat"));
+        // The list is searched again, and the cursor stays on the refused line.
+        EXPECT_EQ(Selected(), c.selectedAfter);
     }
     ASSERT_EQ(G().items.size(), 3u);
-    Harness().Tap(DIK_DOWN);
+    Harness().Tap(DIK_UP);
     Harness().Tap(DIK_RETURN);
     EXPECT_FALSE(G().menuMode);
-    EXPECT_STREQ(G().level->path, "levels\\b.lvl");
+    EXPECT_STREQ(G().level->path, "levels\\a.lvl");
 }
 
 TEST_F(GameTest, UpHeldWhileLeavingARunSelectsBack) {

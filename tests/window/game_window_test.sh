@@ -60,6 +60,10 @@ done
 [ -n "$xvfb_pid" ] || fail "Xvfb did not start"
 export DISPLAY="$display"
 
+# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
+echo "leak:libdbus-1.so" >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # Starts the game in a fresh copy of the data; sets game_pid and window.
 start_game() {
     rm -rf "$work/data"
