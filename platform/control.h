@@ -14,7 +14,7 @@ namespace control {
 
 // Drops every window, class, message, device state, injected input, failure and log, so that a
 // test can run a program's WinMain again in the same process. Keeps the headless and fake-clock
-// settings.
+// settings; turns the draw log and frame capture off.
 void Reset();
 
 // Headless: no real window, nothing shown; input comes only from the calls below. On by default

@@ -103,6 +103,7 @@ void Reset() {
     s.failures.clear();
     s.calls.clear();
     s.envFailuresRead = false;
+    s.drawLog = false;
     s.currentLog.clear();
     s.lastLog.clear();
 }
