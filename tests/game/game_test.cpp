@@ -470,8 +470,20 @@ TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
     Harness().Frames(3, 500);
     EXPECT_TRUE(gametest::HasText("Elapsed time: 00:00.00"));
     EXPECT_TRUE(gametest::HasText("Best time: 00:00.00"));
-    EXPECT_TRUE(gametest::HasText("Awesome! You made a new high score!"));
-    EXPECT_TRUE(gametest::HasText("Press ENTER to play again or ESC"));
+    // One empty line between the first line and the other two.
+    struct Line {
+        const char* text;
+        int y;
+    };
+    for (const Line& line :
+         {Line{"Awesome! You made a new high score!", 150},
+          Line{"Press ENTER to play again or ESC", 194}, Line{"to return to menu.", 216}}) {
+        const control::DrawCall* call = gametest::FindText(line.text);
+        ASSERT_NE(call, nullptr) << line.text;
+        EXPECT_EQ(call->rect.left, 80) << line.text;
+        EXPECT_EQ(call->rect.top, line.y) << line.text;
+        EXPECT_EQ(call->colour, 0xFF000000u) << line.text;
+    }
 }
 
 TEST_F(GameTest, RunTextShowsTimesAndTheFrameRate) {
