@@ -51,21 +51,22 @@ void KeyUp(int scanCode);
 void MouseMove(int dx, int dy);
 void MouseButton(int button, bool down);  // 0 left, 1 right, 2 middle, 3 fourth
 void MouseWheel(int delta);
-void SetCursorScreenPos(int x, int y);    // desktop coordinates
-POINT ClientOrigin(HWND window);          // desktop position of the client area's top-left
+void SetCursorScreenPos(int x, int y);  // desktop coordinates
+POINT ClientOrigin(HWND window);        // desktop position of the client area's top-left
 
 // Window events, as the user or the window manager would cause them.
 void SetWindowFocus(HWND window, bool focused);
-void CloseWindow(HWND window);                    // the close button: WM_CLOSE
+void CloseWindow(HWND window);                          // the close button: WM_CLOSE
 void ResizeClient(HWND window, int width, int height);  // WM_SIZE with the new client size
-void MinimizeWindow(HWND window);                 // WM_SIZE 0 x 0
-HWND MainWindow();                                // the last window created, or null
+void MinimizeWindow(HWND window);                       // WM_SIZE 0 x 0
+HWND MainWindow();                                      // the last window created, or null
 void ClientSize(HWND window, int* width, int* height);
 std::string WindowTitle(HWND window);
 DWORD WindowStyle(HWND window);
 DWORD WindowExStyle(HWND window);
 bool WindowShown(HWND window);
-// Messages the window procedure received, in order (message numbers), since Reset.
+// Messages the window procedure received, in order (message numbers), since Reset: the first
+// 4096 of them.
 const std::vector<UINT>& DeliveredMessages();
 
 // Frames. While capture is on, every Present keeps a copy of the back buffer.

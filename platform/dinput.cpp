@@ -54,9 +54,8 @@ struct Device final : IDirectInputDevice8 {
     size_t head = 0;
     size_t count = 0;
     bool overflow = false;
-    // The mouse's immediate state: motion since the last state read, buttons held.
+    // Motion since the last state read.
     LONG axes[3] = {0, 0, 0};
-    BYTE buttons[4] = {0, 0, 0, 0};
 
     explicit Device(Kind k) : kind(k) {}
 
@@ -84,7 +83,10 @@ struct Input final : IDirectInput8 {
 };
 
 struct InputState {
+    // Held keys and buttons belong to the hardware, not to a device: a button let go while
+    // the window was in the background reads as up once the mouse is acquired again.
     BYTE keys[256] = {};
+    BYTE buttons[4] = {};
     std::vector<Device*> devices;
     DWORD sequence = 0;
 };
@@ -201,7 +203,7 @@ HRESULT IDirectInputDevice8::GetDeviceState(DWORD size, LPVOID data) {
     } else {
         auto* bytes = static_cast<BYTE*>(data);
         std::memcpy(bytes, self->axes, sizeof(self->axes));
-        std::memcpy(bytes + sizeof(self->axes), self->buttons, sizeof(self->buttons));
+        std::memcpy(bytes + sizeof(self->axes), State().buttons, sizeof(State().buttons));
         std::fill(std::begin(self->axes), std::end(self->axes), 0);
     }
     return DI_OK;
@@ -298,6 +300,9 @@ bool KeyIsDown(int scanCode) {
 
 void MouseEvent(DWORD offset, DWORD data) {
     InputState& s = State();
+    if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) {
+        s.buttons[offset - DIMOFS_BUTTON0] = static_cast<BYTE>(data & 0x80);
+    }
     DIDEVICEOBJECTDATA event = MakeEvent(offset, data);
     for (Device* device : s.devices) {
         if (device->kind != Device::Mouse || !device->acquired) continue;
@@ -306,8 +311,6 @@ void MouseEvent(DWORD offset, DWORD data) {
             // Motion is signed; add in unsigned arithmetic so that a flood cannot overflow.
             LONG& axis = device->axes[offset / 4];
             axis = static_cast<LONG>(static_cast<DWORD>(axis) + data);
-        } else if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) {
-            device->buttons[offset - DIMOFS_BUTTON0] = static_cast<BYTE>(data & 0x80);
         }
     }
 }
@@ -325,13 +328,13 @@ void ForegroundLost(HWND window) {
 void ResetInput() {
     InputState& s = State();
     std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
+    std::fill(std::begin(s.buttons), std::end(s.buttons), BYTE{0});
     // Devices a test still holds stay valid objects, cut off from any window.
     for (Device* device : s.devices) {
         device->acquired = false;
         device->lost = false;
         device->window = nullptr;
         device->ClearEvents();
-        std::fill(std::begin(device->buttons), std::end(device->buttons), BYTE{0});
     }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,8 @@ constexpr int ClientEdge = 2;
 
 // The platform's posted-message queue holds at most this many messages.
 constexpr size_t QueueLimit = 10000;
+// The delivered-message record for tests keeps the first this many since a reset.
+constexpr size_t DeliveredLimit = 4096;
 
 constexpr int HeadlessDesktopWidth = 3840;
 constexpr int HeadlessDesktopHeight = 2160;
@@ -104,11 +106,61 @@ struct Window {
     Frame Border() const { return FrameOf(style, false, exStyle); }
 };
 
+// Posted messages in a ring made once, so that a steady flow of input allocates nothing.
+class MessageQueue {
+public:
+    size_t Size() const { return count; }
+    MSG& At(size_t i) { return slots[(head + i) % QueueLimit]; }
+    bool PushBack(const MSG& msg) {
+        if (!Reserve() || count == QueueLimit) return false;
+        slots[(head + count) % QueueLimit] = msg;
+        ++count;
+        return true;
+    }
+    bool PushFront(const MSG& msg) {
+        if (!Reserve() || count == QueueLimit) return false;
+        head = (head + QueueLimit - 1) % QueueLimit;
+        slots[head] = msg;
+        ++count;
+        return true;
+    }
+    void Erase(size_t i) {
+        if (i == 0) {
+            head = (head + 1) % QueueLimit;
+        } else {
+            for (size_t k = i; k + 1 < count; ++k) At(k) = At(k + 1);
+        }
+        --count;
+    }
+    void RemoveWindow(HWND window) {
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (At(i).hwnd != window) At(kept++) = At(i);
+        }
+        count = kept;
+    }
+    void Clear() {
+        head = 0;
+        count = 0;
+    }
+    bool Reserve() {
+        if (!slots) slots.reset(new (std::nothrow) MSG[QueueLimit]);
+        return slots != nullptr;
+    }
+
+private:
+    std::unique_ptr<MSG[]> slots;
+    size_t head = 0;
+    size_t count = 0;
+};
+
 struct WindowState {
+    WindowState() { delivered.reserve(DeliveredLimit); }
+
     std::vector<std::unique_ptr<WindowClass>> classes;
     WORD nextAtom = 0xC000;
     std::vector<std::unique_ptr<Window>> windows;
-    std::deque<MSG> queue;
+    MessageQueue queue;
     bool quitPosted = false;
     int quitCode = 0;
     HWND active = nullptr;
@@ -195,7 +247,8 @@ void DesktopSize(int* width, int* height) {
 }
 
 LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    State().delivered.push_back(message);
+    std::vector<UINT>& delivered = State().delivered;
+    if (delivered.size() < DeliveredLimit) delivered.push_back(message);
     return window->procedure(window->Handle(), message, wParam, lParam);
 }
 
@@ -212,9 +265,7 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowState& s = State();
-    if (s.queue.size() >= QueueLimit) return false;
-    s.queue.push_back(MakeMessage(window, message, wParam, lParam));
-    return true;
+    return s.queue.PushBack(MakeMessage(window, message, wParam, lParam));
 }
 
 LPARAM SizeParam(int width, int height) {
@@ -275,10 +326,7 @@ void Destroy(Window* window) {
     window->shown = false;
     ReleaseSdl(window);
     HWND handle = window->Handle();
-    auto& queue = State().queue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [handle](const MSG& msg) { return msg.hwnd == handle; }),
-                queue.end());
+    State().queue.RemoveWindow(handle);
 }
 
 void ClampClient(int* width, int* height) {
@@ -556,6 +604,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     const WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
     if (Real() && !EnsureVideo()) return nullptr;
+    s.queue.Reserve();
 
     auto made = std::make_unique<Window>();
     Window* window = made.get();
@@ -704,10 +753,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     platform::PumpEvents();
     WindowState& s = State();
     bool remove = (removeMsg & PM_REMOVE) != 0;
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!Matches(*it, window, filterMin, filterMax)) continue;
-        *msg = *it;
-        if (remove) s.queue.erase(it);
+    for (size_t i = 0; i < s.queue.Size(); ++i) {
+        if (!Matches(s.queue.At(i), window, filterMin, filterMax)) continue;
+        *msg = s.queue.At(i);
+        if (remove) s.queue.Erase(i);
         return TRUE;
     }
     if (s.quitPosted && InRange(WM_QUIT, filterMin, filterMax)) {
@@ -741,7 +790,7 @@ BOOL TranslateMessage(const MSG* msg) {
     }
     if (character != 0) {
         // The character comes next, ahead of whatever was posted after the key.
-        State().queue.push_front(MakeMessage(msg->hwnd, WM_CHAR, character, msg->lParam));
+        State().queue.PushFront(MakeMessage(msg->hwnd, WM_CHAR, character, msg->lParam));
     }
     return TRUE;
 }
@@ -857,7 +906,7 @@ void ResetWindows() {
     s.classes.clear();
     s.nextAtom = 0xC000;
     s.windows.clear();
-    s.queue.clear();
+    s.queue.Clear();
     s.quitPosted = false;
     s.quitCode = 0;
     s.active = nullptr;

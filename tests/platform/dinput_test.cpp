@@ -221,6 +221,12 @@ TEST_F(DirectInput, MouseBuffersOnlyWhileAcquired) {
     control::SetWindowFocus(window, true);
     mouse->Unacquire();
     ASSERT_EQ(mouse->Acquire(), DI_OK);
+    struct {
+        LONG x, y, z;
+        BYTE buttons[4];
+    } state{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.buttons[1], 0x00) << "let go in the background";
     control::MouseMove(0, -4);
     std::vector<DIDEVICEOBJECTDATA> events;
     ASSERT_EQ(Read(mouse, &events), DI_OK);

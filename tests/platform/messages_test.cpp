@@ -5,6 +5,7 @@
 #include "platform/control.h"
 #include "platform/dinput.h"
 #include "platform/win32.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -86,6 +87,23 @@ TEST_F(Messages, PeekHandsOutOneMessageAtATimeWithoutWaiting) {
     EXPECT_EQ(msg.message, WM_CLOSE);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_TRUE(dispatched.empty());  // peeking alone calls no window procedure
+}
+
+// The programs' loops run every frame: keys flowing through them must not allocate.
+TEST_F(Messages, KeysThroughTheLoopAllocateNothing) {
+    dispatched.reserve(1000);
+    long before = testsupport::AllocationCount();
+    MSG msg{};
+    for (int i = 0; i < 300; ++i) {
+        control::KeyDown(DIK_A);
+        control::KeyUp(DIK_A);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    EXPECT_EQ(testsupport::AllocationCount() - before, 0);
+    EXPECT_EQ(dispatched.size(), 900u);  // key down, its character, key up
 }
 
 TEST_F(Messages, QuitComesAfterTheMessagesAlreadyQueued) {
