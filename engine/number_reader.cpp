@@ -12,6 +12,9 @@ namespace {
 constexpr int MaxDigits = 800;
 // Beyond this a decimal exponent over- or underflows any float whatever the digits.
 constexpr long long ExponentLimit = 1000000;
+// A written exponent stops growing here. The digits can move it by no more than their count,
+// which stays far below this, so a saturated exponent still over- or underflows.
+constexpr long long WrittenExponentLimit = 1000000000000000;
 
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -171,7 +174,7 @@ bool ReadFloat(FILE* file, float* value) {
         }
         long long written = 0;
         for (; IsDigit(c); c = getc(file)) {
-            if (written < ExponentLimit) written = written * 10 + (c - '0');
+            if (written < WrittenExponentLimit) written = written * 10 + (c - '0');
         }
         exponent += negativeExponent ? -written : written;
     }

@@ -143,6 +143,9 @@ TEST(NumberReaderTest, LongDigitStringsRoundLikeShortOnes) {
         // Just above the halfway point between 1 and the next float: the far digit decides.
         {"1.000000059604644775390625" + zeros + "1", 1.00000012f},
         {"1.000000059604644775390625" + zeros, 1.0f},
+        // Enough digits to offset an exponent of eight digits: every digit of it counts.
+        {"0." + std::string(10000000, '0') + "1e10000001", 1.0f},
+        {"1" + std::string(10000000, '0') + "e-10000001", 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));

@@ -345,7 +345,8 @@ TEST_F(LevelFileTest, BestTimeThatCannotBeWrittenIsStillKept) {
     Level level;
     ASSERT_TRUE(level.Load("levels\\x.lvl"));
     std::filesystem::remove_all("levels");
-    level.SaveBestTime(300);
+    std::string output = Output([&] { EXPECT_FALSE(level.SaveBestTime(300)); });
+    EXPECT_EQ(output, "ERROR: Could not write best time file levels\\x.lvl.dat\n");
     EXPECT_EQ(level.GetBestTime(), 300);
     EXPECT_FALSE(std::filesystem::exists("levels"));
 }
