@@ -19,12 +19,15 @@ ClockState& State() {
     return state;
 }
 
-constexpr int64_t RealFrequency = 1000000000;
+// The platform's counter ticks at 10 MHz: fine enough, and count * 1000 stays in 64 bits for
+// millennia of uptime, which callers that scale the count first rely on.
+constexpr int64_t RealFrequency = 10000000;
+constexpr int64_t NanosecondsPerTick = 1000000000 / RealFrequency;
 
 int64_t RealCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * RealFrequency + now.tv_nsec;
+    return static_cast<int64_t>(now.tv_sec) * RealFrequency + now.tv_nsec / NanosecondsPerTick;
 }
 
 // counts * numerator / denominator without overflowing on the way.
@@ -78,7 +81,7 @@ namespace platform {
 
 DWORD TickMs() {
     const ClockState& s = State();
-    int64_t ms = s.fake ? Scale(s.count, 1000, s.frequency) : RealCount() / 1000000;
+    int64_t ms = s.fake ? Scale(s.count, 1000, s.frequency) : RealCount() / (RealFrequency / 1000);
     return static_cast<DWORD>(ms);
 }
 

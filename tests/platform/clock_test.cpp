@@ -67,7 +67,9 @@ TEST_F(Clock, RealCounterIsMonotonicAndSleepWaits) {
     control::UseFakeCounter(false);
     LARGE_INTEGER frequency{};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-    ASSERT_GE(frequency.QuadPart, 1000000);
+    // The platform's 10 MHz: a count times 1000 must not overflow on a machine up for months.
+    ASSERT_EQ(frequency.QuadPart, 10000000);
+    EXPECT_LT(Count(), INT64_MAX / 1000);
     int64_t before = Count();
     Sleep(15);
     int64_t after = Count();
