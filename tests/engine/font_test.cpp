@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_support.h"
+#include "support/device_test.h"
+#include "support/draw_log.h"
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 class FontTest : public DeviceTest {
 protected:
@@ -17,16 +18,6 @@ protected:
         DeviceTest::SetUp();
         StartGraphics();
         control::SetDrawLog(true);
-    }
-    std::vector<control::DrawCall> Texts() {
-        std::vector<control::DrawCall> texts;
-        for (const control::DrawCall& call : control::LastFrameLog()) {
-            // The measuring call is logged too; only drawn texts count here.
-            if (call.kind == control::DrawCall::Text && (call.format & DT_CALCRECT) == 0) {
-                texts.push_back(call);
-            }
-        }
-        return texts;
     }
 };
 
@@ -42,7 +33,7 @@ TEST_F(FontTest, FormatsAndDrawsAtTheScreenPositionWhateverTheCamera) {
             DrawFormattedText(&font, 20, 10, 0xFF000000u, "Elapsed time: %02d:%02d.%02d", 1, 5, 7);
         graphics->EndFrame();
         EXPECT_GT(height, 0);
-        const std::vector<control::DrawCall> texts = Texts();
+        const std::vector<control::DrawCall> texts = testsupport::FrameTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, "Elapsed time: 01:05.07");
         EXPECT_EQ(texts[0].rect.left, 20);
@@ -62,7 +53,7 @@ TEST_F(FontTest, OutsideTextStaysUnchangedAndLongTextIsCut) {
     DrawFormattedText(&font, 0, 40, 0xFFFFFFFFu, "%s", longText.c_str());
     DrawFormattedText(&font, 0, 80, 0xFFFFFFFFu, "%s!", std::string(254, 'y').c_str());
     GetGraphics()->EndFrame();
-    const std::vector<control::DrawCall> texts = Texts();
+    const std::vector<control::DrawCall> texts = testsupport::FrameTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].text, name);
     EXPECT_EQ(texts[1].text, std::string(255, 'x'));
@@ -88,7 +79,7 @@ TEST_F(FontTest, FailuresAreReportedInOrderAndLeaveAFontThatDrawsNothing) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(font.GetFont(), nullptr);
         EXPECT_EQ(height, 0);
-        EXPECT_TRUE(Texts().empty());
+        EXPECT_TRUE(testsupport::FrameTexts().empty());
     }
     EXPECT_EQ(DrawFormattedText(nullptr, 0, 0, 0xFFFFFFFFu, "none"), 0);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 constexpr float Pi = 3.14159265358979f;
 constexpr uint32_t Red = 0xFFFF0000u;
@@ -65,7 +65,7 @@ protected:
         return control::LastFrame().At(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     void Keep(const char* name) {
-        const std::filesystem::path file = directory.Path() / name;
+        const std::filesystem::path file = std::filesystem::path(directory.Path()) / name;
         ASSERT_TRUE(control::SavePng(control::LastFrame(), file.string()));
         if (const char* keep = std::getenv("VIMBRELO_KEEP_FRAMES")) {
             std::filesystem::copy_file(file, std::filesystem::path(keep) / name,

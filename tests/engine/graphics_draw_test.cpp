@@ -7,10 +7,11 @@
 #include "engine/graphics.h"
 #include "engine/texture.h"
 #include "engine_test_support.h"
+#include "support/draw_log.h"
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 constexpr float Pi = 3.14159265358979f;
 
@@ -26,13 +27,6 @@ protected:
     void TearDown() override {
         texture.reset();
         DeviceTest::TearDown();
-    }
-    std::vector<control::DrawCall> Calls(control::DrawCall::Kind kind) {
-        std::vector<control::DrawCall> calls;
-        for (const control::DrawCall& call : control::LastFrameLog()) {
-            if (call.kind == kind) calls.push_back(call);
-        }
-        return calls;
     }
     std::unique_ptr<Texture> texture;
 };
@@ -58,7 +52,8 @@ TEST_F(GraphicsDrawTest, SpriteAnchorLandsWhereWorldToScreenPutsIt) {
         graphics->DrawSprite(texture.get(), c.x, c.y, c.centreX, c.centreY, c.rotation, c.scaleX,
                              c.scaleY);
         graphics->EndFrame();
-        const std::vector<control::DrawCall> sprites = Calls(control::DrawCall::Sprite);
+        const std::vector<control::DrawCall> sprites =
+            testsupport::FrameCalls(control::DrawCall::Sprite);
         ASSERT_EQ(sprites.size(), 1u);
         const control::DrawCall& sprite = sprites.front();
         EXPECT_EQ(sprite.scaling, Vec2(c.zoom * c.scaleX, c.zoom * c.scaleY));
@@ -84,8 +79,10 @@ TEST_F(GraphicsDrawTest, DoublingTheZoomDoublesTheSpriteButNotTheLine) {
         graphics->DrawSprite(texture.get(), 50.0f, 60.0f, 64.0f, 64.0f, 0.0f, 1.0f, 1.0f);
         graphics->DrawLine(Vec2(0.0f, 0.0f), Vec2(200.0f, 100.0f), 0xFF102030u);
         graphics->EndFrame();
-        const std::vector<control::DrawCall> sprites = Calls(control::DrawCall::Sprite);
-        const std::vector<control::DrawCall> lines = Calls(control::DrawCall::Line);
+        const std::vector<control::DrawCall> sprites =
+            testsupport::FrameCalls(control::DrawCall::Sprite);
+        const std::vector<control::DrawCall> lines =
+            testsupport::FrameCalls(control::DrawCall::Line);
         ASSERT_EQ(sprites.size(), 1u);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(sprites[0].scaling, Vec2(zoom, zoom));
@@ -109,7 +106,8 @@ TEST_F(GraphicsDrawTest, TintPassesTheColourAndMissingTexturesDrawNothing) {
     graphics->DrawSpriteTinted(texture.get(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f,
                                0x80FFFFFFu);
     graphics->EndFrame();
-    const std::vector<control::DrawCall> sprites = Calls(control::DrawCall::Sprite);
+    const std::vector<control::DrawCall> sprites =
+        testsupport::FrameCalls(control::DrawCall::Sprite);
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].colour, 0x80FFFFFFu);
 }

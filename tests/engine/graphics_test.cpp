@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/sprite_batch.h"
-#include "engine_test_support.h"
+#include "support/device_test.h"
+#include "support/headless.h"
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 void Frame() {
     GetGraphics()->BeginFrame();
@@ -209,7 +210,7 @@ TEST_F(GraphicsTest, DeviceCreationFallsBackToSoftwareThenFails) {
     for (const Case& c : cases) {
         control::Reset();
         control::SetHeadless(true);
-        window = engine_test::MakeWindow(800, 600);
+        window = testsupport::MakeWindow(800, 600);
         control::FailCall(c.failing, c.times, c.result);
         testing::internal::CaptureStdout();
         EXPECT_EQ(CreateGraphics(window), c.started) << c.failing << c.times;

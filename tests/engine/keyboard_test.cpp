@@ -5,22 +5,23 @@
 #include <string>
 
 #include "engine/input.h"
-#include "engine_test_support.h"
+#include "support/device_test.h"
+#include "support/headless.h"
 
 namespace {
 
-using engine_test::PlatformTest;
+using testsupport::HeadlessTest;
 
-class KeyboardTest : public PlatformTest {
+class KeyboardTest : public HeadlessTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        window = engine_test::MakeWindow(800, 600);
+        HeadlessTest::SetUp();
+        window = testsupport::MakeWindow(800, 600);
     }
     void TearDown() override {
         DestroyKeyboard();
         ReleaseInput();
-        PlatformTest::TearDown();
+        HeadlessTest::TearDown();
     }
     HWND window = nullptr;
 };

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "engine/input.h"
-#include "engine_test_support.h"
+#include "support/device_test.h"
+#include "support/headless.h"
 
 namespace {
 
-using engine_test::PlatformTest;
+using testsupport::HeadlessTest;
 
 struct Flags {
     bool down;
@@ -22,17 +23,17 @@ Flags ButtonFlags(const Mouse& mouse, int button) {
             mouse.WasButtonReleased(button)};
 }
 
-class MouseTest : public PlatformTest {
+class MouseTest : public HeadlessTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        window = engine_test::MakeWindow(800, 600);
+        HeadlessTest::SetUp();
+        window = testsupport::MakeWindow(800, 600);
         CreateInput(GetModuleHandleA(nullptr));
     }
     void TearDown() override {
         DestroyMouse();
         ReleaseInput();
-        PlatformTest::TearDown();
+        HeadlessTest::TearDown();
     }
     // A mouse past its first poll, which only acquires.
     Mouse* Acquired() {

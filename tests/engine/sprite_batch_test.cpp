@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine_test_support.h"
+#include "support/device_test.h"
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 std::vector<SpriteBatch*> Registered() { return GetSpriteRegistry(); }
 

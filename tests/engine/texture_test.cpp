@@ -6,10 +6,11 @@
 #include <string>
 
 #include "engine_test_support.h"
+#include "support/draw_log.h"
 
 namespace {
 
-using engine_test::DeviceTest;
+using testsupport::DeviceTest;
 
 class TextureTest : public DeviceTest {
 protected:
@@ -62,11 +63,7 @@ TEST_F(TextureTest, TwoTexturesOfOneFileAreSeparate) {
     GetGraphics()->BeginFrame();
     GetGraphics()->DrawSprite(&kept, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
     GetGraphics()->EndFrame();
-    int sprites = 0;
-    for (const control::DrawCall& call : control::LastFrameLog()) {
-        sprites += call.kind == control::DrawCall::Sprite ? 1 : 0;
-    }
-    EXPECT_EQ(sprites, 1);
+    EXPECT_EQ(testsupport::FrameCalls(control::DrawCall::Sprite).size(), 1u);
 }
 
 }  // namespace

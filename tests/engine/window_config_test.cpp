@@ -1,28 +1,18 @@
 #include "engine/window_config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 class WindowConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/window_config_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        std::remove("config.txt");
-        ASSERT_EQ(chdir(previous), 0);
-        rmdir(directory.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(directory.Entered()); }
     static void Write(const std::string& text) {
         FILE* file = std::fopen("config.txt", "wb");
         ASSERT_NE(file, nullptr);
@@ -30,8 +20,7 @@ protected:
         std::fclose(file);
     }
 
-    std::string directory;
-    char previous[4096] = {};
+    testsupport::TempDir directory{"window_config_test"};
 };
 
 TEST_F(WindowConfigTest, MissingFileGivesTheDefaults) {

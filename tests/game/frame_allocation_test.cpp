@@ -3,9 +3,11 @@
 
 #include "game/game.h"
 #include "game/game_harness.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
 #include "support/allocation_counter.h"
-
+#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,9 +18,9 @@ long AllocationsOver(gametest::GameHarness& harness, int frames) {
 }
 
 TEST(FrameAllocation, MenuRunAndSpillFramesAllocateNothing) {
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     gametest::StandardData(dir, {"a.lvl"});
-    gametest::ResetPlatform();
+    testsupport::ResetForProgram();
     control::SetDrawLog(false);
     control::SetFrameCapture(false);
     gametest::GameHarness harness;

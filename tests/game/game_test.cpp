@@ -10,7 +10,12 @@
 #include "game/game_harness.h"
 #include "game/level_list.h"
 #include "game/particle_system.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/draw_log.h"
+#include "support/headless.h"
+#include "support/level_text.h"
+#include "support/temp_dir.h"
 #include "world/level.h"
 #include "world/rider.h"
 #include "world/wheel.h"
@@ -18,13 +23,13 @@
 namespace {
 
 using gametest::GameHarness;
-using gametest::TempDir;
+using testsupport::TempDir;
 
 class GameTest : public testing::Test {
 protected:
     void SetUp() override {
         gametest::StandardData(dir, {"a.lvl", "b.lvl"});
-        gametest::ResetPlatform();
+        testsupport::ResetForProgram();
     }
     void TearDown() override { harness.reset(); }
     GameHarness& Harness() {
@@ -140,8 +145,8 @@ TEST_F(GameTest, HelpScreenEnterReturnsOnlyWhileTheHiddenSelectionIsZero) {
     EXPECT_EQ(G().menuKind, Help);
     EXPECT_STREQ(G().header, "Help - Press ESC to return to main menu");
     EXPECT_EQ(G().items.size(), 3u);
-    EXPECT_TRUE(gametest::HasText("Esc - Quit to menu"));
-    EXPECT_FALSE(gametest::HasText("Start game"));
+    EXPECT_TRUE(testsupport::HasText("Esc - Quit to menu"));
+    EXPECT_FALSE(testsupport::HasText("Start game"));
     Harness().Tap(DIK_RETURN);
     EXPECT_EQ(G().menuKind, MainMenu);
 
@@ -176,8 +181,8 @@ TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
                "point\n",
                "b.lvl"}}) {
         harness.reset();
-        gametest::ResetPlatform();
-        dir.Write("levels/b.lvl", c.content ? c.content : gametest::FlatLevel(5000.0f));
+        testsupport::ResetForProgram();
+        dir.Write("levels/b.lvl", c.content ? c.content : testsupport::FlatLevel(5000.0f));
         Harness().Tap(DIK_RETURN);
         Harness().Tap(DIK_DOWN);
         // Gone between the listing and the choice.
@@ -217,7 +222,7 @@ TEST_F(GameTest, ExitGamePostsTheQuitAndTheFrameStillDraws) {
     int presents = control::PresentCount();
     Harness().Frame();
     EXPECT_EQ(control::PresentCount(), presents + 1);
-    EXPECT_TRUE(gametest::HasText("Vimbrelo"));
+    EXPECT_TRUE(testsupport::HasText("Vimbrelo"));
     Harness().Frame();
     EXPECT_TRUE(Harness().QuitPosted());
 }
@@ -234,33 +239,33 @@ TEST_F(GameTest, MenuTextPositionsAtScaleOne) {
          {Expected{"Vimbrelo", 100, 50, 0xFF964632u}, Expected{"Start game", 110, 120, 0xFF000000u},
           Expected{"Help", 110, 150, 0xFFAAAAAAu}, Expected{"Exit game", 110, 180, 0xFFAAAAAAu},
           Expected{"v. 1.0", 739, 550, 0xFFFFFFFFu}}) {
-        const control::DrawCall* call = gametest::FindText(e.text);
+        const control::DrawCall* call = testsupport::FindText(e.text);
         ASSERT_NE(call, nullptr) << e.text;
         EXPECT_EQ(call->rect.left, e.x) << e.text;
         EXPECT_EQ(call->rect.top, e.y) << e.text;
         EXPECT_EQ(call->colour, e.colour) << e.text;
     }
-    EXPECT_EQ(gametest::FindText("Vimbrelo")->fontHeight, 50);
-    EXPECT_EQ(gametest::FindText("Vimbrelo")->fontFace, "Comic sans MS");
-    EXPECT_EQ(gametest::FindText("Help")->fontHeight, 16);
-    EXPECT_EQ(gametest::FindText("v. 1.0")->fontHeight, 14);
+    EXPECT_EQ(testsupport::FindText("Vimbrelo")->fontHeight, 50);
+    EXPECT_EQ(testsupport::FindText("Vimbrelo")->fontFace, "Comic sans MS");
+    EXPECT_EQ(testsupport::FindText("Help")->fontHeight, 16);
+    EXPECT_EQ(testsupport::FindText("v. 1.0")->fontHeight, 14);
 
     Harness().Tap(DIK_DOWN);
     Harness().Tap(DIK_RETURN);
     EXPECT_EQ(
-        gametest::FindText("Your objective is to get to Lodvik as fast as possible")->rect.top,
+        testsupport::FindText("Your objective is to get to Lodvik as fast as possible")->rect.top,
         150);
-    EXPECT_EQ(gametest::FindText("bucket touch the ground)")->rect.top, 180);
-    EXPECT_EQ(gametest::FindText("Arrow key up/down - Move forwards/backwards")->rect.top, 210);
-    EXPECT_EQ(gametest::FindText("Esc - Quit to menu")->rect.left, 110);
-    EXPECT_EQ(gametest::FindText("Esc - Quit to menu")->rect.top, 270);
+    EXPECT_EQ(testsupport::FindText("bucket touch the ground)")->rect.top, 180);
+    EXPECT_EQ(testsupport::FindText("Arrow key up/down - Move forwards/backwards")->rect.top, 210);
+    EXPECT_EQ(testsupport::FindText("Esc - Quit to menu")->rect.left, 110);
+    EXPECT_EQ(testsupport::FindText("Esc - Quit to menu")->rect.top, 270);
     Harness().Tap(DIK_ESCAPE);
     Harness().Tap(DIK_RETURN);
-    EXPECT_EQ(gametest::FindText("Select level")->rect.top, 120);
-    EXPECT_EQ(gametest::FindText("a.lvl")->rect.top, 150);
-    EXPECT_EQ(gametest::FindText("b.lvl")->rect.top, 170);
-    EXPECT_EQ(gametest::FindText("Back")->rect.top, 200);
-    EXPECT_EQ(gametest::FindText("a.lvl")->colour, 0xFF000000u);
+    EXPECT_EQ(testsupport::FindText("Select level")->rect.top, 120);
+    EXPECT_EQ(testsupport::FindText("a.lvl")->rect.top, 150);
+    EXPECT_EQ(testsupport::FindText("b.lvl")->rect.top, 170);
+    EXPECT_EQ(testsupport::FindText("Back")->rect.top, 200);
+    EXPECT_EQ(testsupport::FindText("a.lvl")->colour, 0xFF000000u);
 }
 
 TEST_F(GameTest, MenuFramesSleepAndRunFramesDoNot) {
@@ -347,8 +352,8 @@ TEST_F(GameTest, WideViewZoomsOutToAQuarterAndBack) {
 TEST_F(GameTest, SpillOnAPolylinePointBurstsOnceAndForbidsTheFinish) {
     Harness();
     dir.Write("levels/a.lvl",
-              gametest::LevelText({0.0f, 0.0f}, {5000.0f, 0.0f},
-                                  {{-500.0f, 0.0f}, {100.0f, 0.0f}, {9000.0f, 0.0f}}));
+              testsupport::LevelText({0.0f, 0.0f}, {5000.0f, 0.0f},
+                                     {{-500.0f, 0.0f}, {100.0f, 0.0f}, {9000.0f, 0.0f}}));
     StartLevel(0);
     Game& game = G();
     ASSERT_FALSE(game.finished);
@@ -376,8 +381,8 @@ TEST_F(GameTest, SpillOnAPolylinePointBurstsOnceAndForbidsTheFinish) {
     Harness().Press(DIK_UP);
     Harness().Frames(10, 100);
     EXPECT_EQ(game.gameTime - game.crashTime, 1000);
-    EXPECT_TRUE(gametest::HasText("Too bad! Press ENTER to play again"));
-    EXPECT_EQ(gametest::FindText("or ESC to return to menu.")->rect.top, 172);
+    EXPECT_TRUE(testsupport::HasText("Too bad! Press ENTER to play again"));
+    EXPECT_EQ(testsupport::FindText("or ESC to return to menu.")->rect.top, 172);
     EXPECT_FALSE(game.finished);
     EXPECT_FALSE(dir.Exists("levels/a.lvl.dat"));
     Vec2 centre = GetGraphics()->ScreenToWorld(Vec2(400.0f, 300.0f));
@@ -411,7 +416,7 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
     dir.Write("levels/a.lvl.dat", "1234\n");
     StartLevel(0);
     Game& game = G();
-    EXPECT_TRUE(gametest::HasText("Best time: 00:12.34"));
+    EXPECT_TRUE(testsupport::HasText("Best time: 00:12.34"));
     struct Case {
         int64_t runMs;
         bool stores;
@@ -427,21 +432,21 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
         EXPECT_EQ(dir.Read("levels/a.lvl.dat"), c.file) << c.runMs;
     }
     Harness().Frame();
-    EXPECT_TRUE(gametest::HasText("Awesome! You made a new high score!"));
+    EXPECT_TRUE(testsupport::HasText("Awesome! You made a new high score!"));
     game.newBest = false;
     game.gameTime = game.finishTime = game.runStartTime + 20000;
     Harness().Frame();
     EXPECT_FALSE(game.newBest);
-    EXPECT_TRUE(gametest::HasText("Congratulations! Press ENTER to play again"));
-    EXPECT_EQ(gametest::FindText("or ESC to return to menu.")->rect.top, 172);
+    EXPECT_TRUE(testsupport::HasText("Congratulations! Press ENTER to play again"));
+    EXPECT_EQ(testsupport::FindText("or ESC to return to menu.")->rect.top, 172);
     game.newBest = true;
     game.gameTime = game.finishTime = game.runStartTime + 12339;
     // The stopped clock gives the same time in every later frame: stored once.
     Harness().Frames(5);
     EXPECT_EQ(game.timeStep, 0.0f);
     EXPECT_EQ(game.level->GetBestTime(), 1233);
-    EXPECT_TRUE(gametest::HasText("Awesome! You made a new high score!"));
-    EXPECT_TRUE(gametest::HasText("Elapsed time: 00:12.33"));
+    EXPECT_TRUE(testsupport::HasText("Awesome! You made a new high score!"));
+    EXPECT_TRUE(testsupport::HasText("Elapsed time: 00:12.33"));
 }
 
 TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
@@ -456,20 +461,20 @@ TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
               "ERROR: Could not write best time file levels\\a.lvl.dat\n");
     EXPECT_TRUE(game.newBest);
     Harness().Frame();
-    EXPECT_TRUE(gametest::HasText("Best time: 00:04.56"));
+    EXPECT_TRUE(testsupport::HasText("Best time: 00:04.56"));
 }
 
 TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
     Harness();
-    dir.Write("levels/a.lvl",
-              gametest::LevelText({0.0f, 0.0f}, {100.0f, 0.0f}, {{-500.0f, 0.0f}, {900.0f, 0.0f}}));
+    dir.Write("levels/a.lvl", testsupport::LevelText({0.0f, 0.0f}, {100.0f, 0.0f},
+                                                     {{-500.0f, 0.0f}, {900.0f, 0.0f}}));
     StartLevel(0);
     EXPECT_TRUE(G().finished);
     EXPECT_TRUE(G().newBest);
     EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "0\n");
     Harness().Frames(3, 500);
-    EXPECT_TRUE(gametest::HasText("Elapsed time: 00:00.00"));
-    EXPECT_TRUE(gametest::HasText("Best time: 00:00.00"));
+    EXPECT_TRUE(testsupport::HasText("Elapsed time: 00:00.00"));
+    EXPECT_TRUE(testsupport::HasText("Best time: 00:00.00"));
     // One empty line between the first line and the other two.
     struct Line {
         const char* text;
@@ -478,7 +483,7 @@ TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
     for (const Line& line :
          {Line{"Awesome! You made a new high score!", 150},
           Line{"Press ENTER to play again or ESC", 194}, Line{"to return to menu.", 216}}) {
-        const control::DrawCall* call = gametest::FindText(line.text);
+        const control::DrawCall* call = testsupport::FindText(line.text);
         ASSERT_NE(call, nullptr) << line.text;
         EXPECT_EQ(call->rect.left, 80) << line.text;
         EXPECT_EQ(call->rect.top, line.y) << line.text;
@@ -489,44 +494,44 @@ TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
 TEST_F(GameTest, RunTextShowsTimesAndTheFrameRate) {
     dir.Write("levels/b.lvl.dat", "6543\n");
     StartLevel(1);
-    EXPECT_TRUE(gametest::HasText("Frames per second: 0"));
-    EXPECT_TRUE(gametest::HasText("Best time: 01:05.43"));
-    EXPECT_EQ(gametest::FindText("Frames per second: 0")->rect.top, 10);
-    EXPECT_EQ(gametest::FindText("Best time: 01:05.43")->rect.top, 54);
+    EXPECT_TRUE(testsupport::HasText("Frames per second: 0"));
+    EXPECT_TRUE(testsupport::HasText("Best time: 01:05.43"));
+    EXPECT_EQ(testsupport::FindText("Frames per second: 0")->rect.top, 10);
+    EXPECT_EQ(testsupport::FindText("Best time: 01:05.43")->rect.top, 54);
     Harness().Frames(9, 100);
-    EXPECT_TRUE(gametest::HasText("Frames per second: 0"));
+    EXPECT_TRUE(testsupport::HasText("Frames per second: 0"));
     Harness().Frame(100);
-    EXPECT_TRUE(gametest::HasText("Frames per second: 10"));
-    EXPECT_TRUE(gametest::HasText("Elapsed time: 00:01.00"));
-    EXPECT_EQ(gametest::FindText("Elapsed time: 00:01.00")->rect.top, 32);
+    EXPECT_TRUE(testsupport::HasText("Frames per second: 10"));
+    EXPECT_TRUE(testsupport::HasText("Elapsed time: 00:01.00"));
+    EXPECT_EQ(testsupport::FindText("Elapsed time: 00:01.00")->rect.top, 32);
     Harness().Frame(6001 * 1000 - 1000);
-    EXPECT_TRUE(gametest::HasText("Elapsed time: 100:01.00"));
+    EXPECT_TRUE(testsupport::HasText("Elapsed time: 100:01.00"));
 }
 
 TEST_F(GameTest, StallStepsAtMostAQuarterSecond) {
     StartLevel(0);
     Harness().Frame(3000);
     EXPECT_EQ(G().timeStep, 0.25f);
-    EXPECT_TRUE(gametest::HasText("Elapsed time: 00:03.00"));
+    EXPECT_TRUE(testsupport::HasText("Elapsed time: 00:03.00"));
 }
 
 TEST_F(GameTest, AWiderViewportScalesTheTextAndMakesTheFontsTwice) {
     harness = std::make_unique<GameHarness>(1024, 768);
     Harness().Frame();
     EXPECT_EQ(G().fontScale, 1.0f);
-    EXPECT_EQ(gametest::FindText("Vimbrelo")->rect.left, 127);
+    EXPECT_EQ(testsupport::FindText("Vimbrelo")->rect.left, 127);
     Harness().Frame();
     EXPECT_EQ(G().fontScale, 1024.0f / 800.0f);
     EXPECT_EQ(control::CallCount("CreateFontA"), 6);
     Harness().Frames(3);
     EXPECT_EQ(control::CallCount("CreateFontA"), 6);
-    const control::DrawCall* title = gametest::FindText("Vimbrelo");
+    const control::DrawCall* title = testsupport::FindText("Vimbrelo");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->fontHeight, 63);
     EXPECT_EQ(title->rect.left, 127);
     EXPECT_EQ(title->rect.top, 63);
-    EXPECT_EQ(gametest::FindText("Help")->fontHeight, 20);
-    EXPECT_EQ(gametest::FindText("v. 1.0")->fontHeight, 17);
+    EXPECT_EQ(testsupport::FindText("Help")->fontHeight, 20);
+    EXPECT_EQ(testsupport::FindText("v. 1.0")->fontHeight, 17);
 }
 
 }  // namespace

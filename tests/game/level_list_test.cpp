@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<std::string> Names(const LevelList& list) {
 }
 
 TEST(LevelList, ListsOnlyFilesEndingInLowerCaseLvl) {
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     dir.MakeDir("levels");
     for (const char* name :
          {"b.lvl", ".lvl", "a.LVL", "c.Lvl", "d.lvl.bak", "e.lv", "lvl", "100%s%n.lvl", "x.dat"}) {
@@ -38,7 +38,7 @@ TEST(LevelList, ListsOnlyFilesEndingInLowerCaseLvl) {
 }
 
 TEST(LevelList, MissingFolderIsReportedOnStandardErrorAndLeavesTheListEmpty) {
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     dir.MakeDir("levels");
     dir.Write("levels/a.lvl", "");
     LevelList list;
@@ -54,7 +54,7 @@ TEST(LevelList, MissingFolderIsReportedOnStandardErrorAndLeavesTheListEmpty) {
 }
 
 TEST(LevelList, EachScanSeesTheFolderAsItIsNow) {
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     dir.MakeDir("levels");
     dir.Write("levels/a.lvl", "");
     LevelList list;

@@ -6,7 +6,12 @@
 
 #include "engine/graphics.h"
 #include "game/game_harness.h"
+#include "platform/control.h"
 #include "platform/runtime.h"
+#include "support/draw_log.h"
+#include "support/headless.h"
+#include "support/level_text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -100,10 +105,10 @@ TEST(ParticleSystem, UpdateAgesFallsMovesAndRemoves) {
 }
 
 TEST(ParticleSystem, DrawsEachParticleAsATintedSprite) {
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     dir.CopyImages();
-    dir.Write("menu.dat", gametest::FlatLevel(5000.0f));
-    gametest::ResetPlatform();
+    dir.Write("menu.dat", testsupport::FlatLevel(5000.0f));
+    testsupport::ResetForProgram();
     testing::internal::CaptureStdout();
     {
         gametest::GameHarness harness;
@@ -116,10 +121,7 @@ TEST(ParticleSystem, DrawsEachParticleAsATintedSprite) {
         graphics->BeginFrame();
         system.Draw();
         graphics->EndFrame();
-        std::vector<control::DrawCall> sprites;
-        for (const control::DrawCall& call : control::LastFrameLog()) {
-            if (call.kind == control::DrawCall::Sprite) sprites.push_back(call);
-        }
+        std::vector<control::DrawCall> sprites = testsupport::FrameCalls(control::DrawCall::Sprite);
         ASSERT_EQ(sprites.size(), 2u);
         EXPECT_NE(sprites[0].textureFile.find("particle.png"), std::string::npos);
         EXPECT_EQ(sprites[0].colour, 0xFFA3561Du);

@@ -10,7 +10,10 @@
 
 #include "game/game.h"
 #include "game/game_harness.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/headless.h"
+#include "support/temp_dir.h"
 #include "world/level.h"
 #include "world/rider.h"
 #include "world/wheel.h"
@@ -71,12 +74,12 @@ class ScriptedPlayer : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptedPlayer, FinishesWithoutSpillingAndStoresABestTime) {
     const std::string name = GetParam();
-    gametest::TempDir dir;
+    testsupport::TempDir dir;
     dir.CopyImages();
     dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/menu.dat", "menu.dat");
     dir.MakeDir("levels");
     dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/levels/" + name, "levels/" + name);
-    gametest::ResetPlatform();
+    testsupport::ResetForProgram();
     control::SetDrawLog(false);
     control::SetFrameCapture(false);
     testing::internal::CaptureStdout();

@@ -12,25 +12,31 @@
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "game/game_harness.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/draw_log.h"
+#include "support/headless.h"
+#include "support/level_text.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using gametest::RunWinMain;
-using gametest::TempDir;
+using testsupport::TempDir;
 
 class WinMainTest : public testing::Test {
 protected:
     void SetUp() override {
         gametest::StandardData(dir, {"first.lvl"});
-        gametest::ResetPlatform();
+        testsupport::ResetForProgram();
     }
     TempDir dir;
 };
 
 TEST_F(WinMainTest, ClosingTheWindowRunsThatFrameThenTearsDownWithExitCode0) {
     int closedAt = 0;
-    gametest::RunResult run = RunWinMain([&](int frame) {
+    testsupport::ProgramRun run = RunWinMain([&](int frame) {
         if (frame == 3) {
             closedAt = frame;
             control::CloseWindow(control::MainWindow());
@@ -66,11 +72,11 @@ TEST_F(WinMainTest, ConfigGivesTheClientSize) {
         } else {
             std::remove("config.txt");
         }
-        gametest::ResetPlatform();
+        testsupport::ResetForProgram();
         int width = 0;
         int height = 0;
         int viewport = 0;
-        gametest::RunResult run = RunWinMain([&](int frame) {
+        testsupport::ProgramRun run = RunWinMain([&](int frame) {
             if (frame == 2) {
                 control::ClientSize(control::MainWindow(), &width, &height);
                 viewport = GetGraphics()->GetWidth();
@@ -86,13 +92,13 @@ TEST_F(WinMainTest, ConfigGivesTheClientSize) {
 }
 
 TEST_F(WinMainTest, EscOnTheMainMenuAndExitGameQuit) {
-    gametest::RunResult run = RunWinMain([](int frame) {
+    testsupport::ProgramRun run = RunWinMain([](int frame) {
         if (frame == 2) control::KeyDown(DIK_ESCAPE);
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LE(run.frames, 6);
 
-    gametest::ResetPlatform();
+    testsupport::ResetForProgram();
     run = RunWinMain([](int frame) {
         if (frame == 2) control::KeyDown(DIK_UP);
         if (frame == 3) control::KeyUp(DIK_UP);
@@ -104,7 +110,7 @@ TEST_F(WinMainTest, EscOnTheMainMenuAndExitGameQuit) {
 
 TEST_F(WinMainTest, TheWholeRoadFromMenuToRunAndBack) {
     std::vector<std::string> seen;
-    gametest::RunResult run = RunWinMain([&](int frame) {
+    testsupport::ProgramRun run = RunWinMain([&](int frame) {
         switch (frame) {
             case 2:
                 control::KeyDown(DIK_RETURN);
@@ -113,18 +119,18 @@ TEST_F(WinMainTest, TheWholeRoadFromMenuToRunAndBack) {
                 control::KeyUp(DIK_RETURN);
                 break;
             case 6:
-                if (gametest::HasText("first.lvl")) seen.push_back("list");
+                if (testsupport::HasText("first.lvl")) seen.push_back("list");
                 control::KeyDown(DIK_RETURN);
                 break;
             case 8:
                 control::KeyUp(DIK_RETURN);
                 break;
             case 20:
-                if (gametest::HasText("Best time: --:--.--")) seen.push_back("run");
+                if (testsupport::HasText("Best time: --:--.--")) seen.push_back("run");
                 control::KeyDown(DIK_ESCAPE);
                 break;
             case 22:
-                if (gametest::HasText("Select level")) seen.push_back("list again");
+                if (testsupport::HasText("Select level")) seen.push_back("list again");
                 control::KeyUp(DIK_ESCAPE);
                 break;
             case 24:
@@ -132,7 +138,7 @@ TEST_F(WinMainTest, TheWholeRoadFromMenuToRunAndBack) {
                 control::KeyDown(DIK_ESCAPE);
                 break;
             case 26:
-                if (gametest::HasText("Start game")) seen.push_back("main");
+                if (testsupport::HasText("Start game")) seen.push_back("main");
                 control::KeyUp(DIK_ESCAPE);
                 break;
             default:
@@ -150,10 +156,10 @@ TEST_F(WinMainTest, TheWholeRoadFromMenuToRunAndBack) {
 TEST_F(WinMainTest, MissingLevelsFolderListsOnlyBack) {
     std::filesystem::remove_all(dir.Path() + "/levels");
     std::vector<std::string> texts;
-    gametest::RunResult run = RunWinMain([&](int frame) {
+    testsupport::ProgramRun run = RunWinMain([&](int frame) {
         if (frame == 2) control::KeyDown(DIK_RETURN);
         if (frame == 4) {
-            for (const control::DrawCall& call : gametest::FrameTexts()) {
+            for (const control::DrawCall& call : testsupport::FrameTexts()) {
                 texts.push_back(call.text + " " + std::to_string(call.rect.top));
             }
             control::CloseWindow(control::MainWindow());
@@ -165,12 +171,12 @@ TEST_F(WinMainTest, MissingLevelsFolderListsOnlyBack) {
 }
 
 TEST_F(WinMainTest, ALevelNameWithPercentSignsIsDrawnUnchanged) {
-    dir.Write("levels/100%s%d%n.lvl", gametest::FlatLevel(5000.0f));
+    dir.Write("levels/100%s%d%n.lvl", testsupport::FlatLevel(5000.0f));
     bool drawn = false;
     RunWinMain([&](int frame) {
         if (frame == 2) control::KeyDown(DIK_RETURN);
         if (frame == 4) {
-            drawn = gametest::HasText("100%s%d%n.lvl");
+            drawn = testsupport::HasText("100%s%d%n.lvl");
             control::CloseWindow(control::MainWindow());
         }
     });
@@ -217,7 +223,7 @@ TEST_F(WinMainTest, GraphicsThatCannotStartEndTheProgramWithExitCode1) {
 
 TEST_F(WinMainTest, InputThatCannotStartIsReportedAndTheGameRuns) {
     control::FailCall("DirectInput8Create");
-    gametest::RunResult run = RunWinMain([](int frame) {
+    testsupport::ProgramRun run = RunWinMain([](int frame) {
         if (frame == 3) control::CloseWindow(control::MainWindow());
     });
     EXPECT_EQ(run.exitCode, 0);

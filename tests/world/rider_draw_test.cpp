@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,14 +9,11 @@
 #include "engine/graphics.h"
 #include "platform/control.h"
 #include "platform/win32.h"
+#include "support/device_test.h"
 #include "world/rider.h"
 #include "world/wheel.h"
 
 namespace {
-
-LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 const char* const FigureImages[] = {"rengas.png", "runko.png", "jalanosa.png", "vartalo.png",
                                     "kasi1.png",  "kasi2.png", "ampari.png"};
@@ -30,25 +26,16 @@ struct Placed {
 };
 
 // A headless window and graphics object in a temporary working directory holding the built art.
-class RiderDrawTest : public ::testing::Test {
+class RiderDrawTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rider_draw_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        DeviceTest::SetUp();
+        ASSERT_TRUE(directory.Entered());
     }
     void TearDown() override {
         delete rider;
         delete wheel;
-        DestroyGraphics();
-        if (window != nullptr) {
-            UnregisterClassA("rider_draw_test", GetModuleHandleA(nullptr));
-        }
-        control::Reset();
-        ASSERT_EQ(chdir(previous), 0);
-        std::filesystem::remove_all(directory);
+        DeviceTest::TearDown();
     }
 
     void CopyArt() {
@@ -59,20 +46,9 @@ protected:
         }
     }
     void StartGraphics() {
-        control::Reset();
-        control::SetHeadless(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_CLASSDC;
-        windowClass.lpfnWndProc = TestWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "rider_draw_test";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        window = CreateWindowExA(0, "rider_draw_test", "..", WS_CAPTION, 0, 0, 800, 600, nullptr,
-                                 nullptr, windowClass.hInstance, nullptr);
         ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
-        ASSERT_TRUE(CreateGraphics(window));
+        DeviceTest::StartGraphics();
+        ASSERT_NE(GetGraphics(), nullptr);
         control::SetDrawLog(true);
         wheel = new Wheel;
         wheel->pos = Vec2(350.0f, 350.0f);
@@ -105,9 +81,6 @@ protected:
         return placed;
     }
 
-    std::string directory;
-    char previous[4096] = {};
-    HWND window = nullptr;
     Wheel* wheel = nullptr;
     Rider* rider = nullptr;
 };

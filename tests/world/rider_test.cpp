@@ -1,12 +1,13 @@
 #include "world/rider.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ namespace {
 class RiderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rider_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_TRUE(directory.Entered());
         wheel = new Wheel;
         wheel->pos = Vec2(0.0f, 0.0f);
         wheel->dv = Vec2(0.0f, 0.0f);
@@ -29,12 +26,9 @@ protected:
     void TearDown() override {
         delete rider;
         delete wheel;
-        ASSERT_EQ(chdir(previous), 0);
-        rmdir(directory.c_str());
     }
 
-    std::string directory;
-    char previous[4096] = {};
+    testsupport::TempDir directory{"rider_test"};
     Wheel* wheel = nullptr;
     Rider* rider = nullptr;
 };

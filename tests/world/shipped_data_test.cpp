@@ -4,13 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_support.h"
 #include "engine/texture.h"
 #include "engine/window_config.h"
+#include "support/device_test.h"
 #include "world/level.h"
 
 namespace {
@@ -26,13 +25,12 @@ constexpr float BucketHeight = 312.2f;
 constexpr float GroundMargin = 800.0f;
 
 // The staged data directory, copied into the test's own working directory.
-class ShippedDataTest : public engine_test::DeviceTest {
+class ShippedDataTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
         StartGraphics();
-        std::error_code error;
-        fs::copy(VIMBRELO_DATA_DIR, fs::current_path(), fs::copy_options::recursive, error);
+        std::error_code error = directory.CopyData();
         ASSERT_FALSE(error) << error.message();
     }
 
@@ -217,12 +215,9 @@ TEST_F(ShippedDataTest, MenuBackgroundFillsTheMenuView) {
 }
 
 TEST(ShippedConfigTest, AsksForTheDesignSize) {
-    engine_test::TempDirectory directory;
+    testsupport::TempDir directory;
     fs::copy_file(fs::path(VIMBRELO_DATA_DIR) / "config.txt", "config.txt");
-    std::ifstream file("config.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "800 600\n");
+    EXPECT_EQ(directory.Read("config.txt"), "800 600\n");
     WindowConfig config = ReadWindowConfig("config.txt");
     EXPECT_EQ(config.width, 800);
     EXPECT_EQ(config.height, 600);

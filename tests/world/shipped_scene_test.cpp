@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine_test_support.h"
+#include "support/device_test.h"
 #include "world/level.h"
 #include "world/rider.h"
 #include "world/wheel.h"
@@ -16,13 +16,12 @@ namespace fs = std::filesystem;
 // Two frames drawn headless from the shipped data through the real drawing code: the rider on
 // the start of the first level, and the menu background. With VIMBRELO_PICTURE_DIR set they are
 // also kept as PNG files there (the README's pictures come from here).
-class ShippedSceneTest : public engine_test::DeviceTest {
+class ShippedSceneTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
         StartGraphics();
-        std::error_code error;
-        fs::copy(VIMBRELO_DATA_DIR, fs::current_path(), fs::copy_options::recursive, error);
+        std::error_code error = directory.CopyData();
         ASSERT_FALSE(error) << error.message();
         control::SetFrameCapture(true);
     }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "world/rider.h"
 #include "world/wheel.h"
 
@@ -16,11 +16,7 @@ constexpr float GroundY = 1000.0f;
 class VehicleSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vehicle_sim_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
+        ASSERT_TRUE(directory.Entered());
         wheel = new Wheel;
         rider = new Rider;
         rider->wheel = wheel;
@@ -28,8 +24,6 @@ protected:
     void TearDown() override {
         delete rider;
         delete wheel;
-        ASSERT_EQ(chdir(previous), 0);
-        rmdir(directory.c_str());
     }
 
     // One frame of a run: the ground contact as the game tests it, then the steps in its order.
@@ -44,8 +38,7 @@ protected:
     }
     bool BucketTouchesGround() const { return GroundY - rider->bucketPos.y < rider->bucketRadius; }
 
-    std::string directory;
-    char previous[4096] = {};
+    testsupport::TempDir directory{"vehicle_sim_test"};
     Wheel* wheel = nullptr;
     Rider* rider = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "world/wheel.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -12,20 +13,9 @@ namespace {
 // without a picture, which the physics does not need.
 class WheelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/wheel_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previous), 0);
-        rmdir(directory.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(directory.Entered()); }
 
-    std::string directory;
-    char previous[4096] = {};
+    testsupport::TempDir directory{"wheel_test"};
 };
 
 TEST_F(WheelTest, StartsAtRest) {
