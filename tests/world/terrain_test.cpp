@@ -274,6 +274,38 @@ TEST_F(TerrainTest, FrameShowsGrassEarthWaterAndTheRightBlock) {
     control::SavePng(frame, "terrain.png");
 }
 
+TEST_F(TerrainTest, LaterShapesCoverEarlierOnes) {
+    // A line that doubles back makes every shape overlap another: the right block starts left of
+    // the first point, and the second segment's earth lies over the first segment's grass.
+    Level level;
+    level.AddPoint(Vec2(0.0f, 0.0f));
+    level.AddPoint(Vec2(-400.0f, 2000.0f));
+    level.AddPoint(Vec2(-300.0f, 0.0f));
+    Build(&level);
+    const float zoom = 0.25f;
+    const Vec2 camera(0.0f, 1400.0f);
+    Frame(camera.x, camera.y, zoom, [&] { level.Draw(); });
+    const control::Frame& frame = control::LastFrame();
+    struct Case {
+        const char* name;
+        Vec2 world;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"water alone", {-500, 240}, WaterColour},
+        {"right block alone", {100, 240}, RightBlockColour},
+        {"right block over water", {-100, 240}, RightBlockColour},
+        {"grass over both blocks", {-100, 552}, GrassColour},
+        {"earth over both blocks", {-100, 700}, EarthColour},
+        {"earth over grass", {-352, 1800}, EarthColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec2 screen = Vec2(400.0f, 300.0f) + (c.world - camera) * zoom;
+        EXPECT_EQ(frame.At(static_cast<int>(screen.x), static_cast<int>(screen.y)), c.colour);
+    }
+}
+
 TEST_F(TerrainTest, MarksAreDrawnWhereTheyAreSet) {
     Level level;
     auto sprites = [&] {
