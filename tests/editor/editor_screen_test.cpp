@@ -133,7 +133,9 @@ TEST_F(EditorScreenTest, TheFigureKeepsToTheTopRightCornerAtEveryZoomAndPan) {
         if (!tyres.empty()) wheels.push_back(editortest::SpriteCentre(tyres[0]));
     };
     Script script;
-    script.Then(look).Tap(DIK_F2).Then(look);
+    // Held for several iterations, F2 switches the figure on once.
+    script.Then(look).Then([] { control::KeyDown(DIK_F2); }).Wait(3).Then(look);
+    script.Then([] { control::KeyUp(DIK_F2); });
     // Both buttons and 300 units down: 0.25 + 0.25 x 0.01 x 300 = 1.
     script.Then([] {
         control::MouseButton(0, true);

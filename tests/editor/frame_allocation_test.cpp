@@ -5,7 +5,6 @@
 #include "platform/dinput.h"
 #include "support/allocation_counter.h"
 
-
 namespace {
 
 TEST(EditorFrameAllocation, ViewingPanningZoomingAndMarksAllocateNothing) {

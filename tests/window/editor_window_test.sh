@@ -168,6 +168,12 @@ above "$(count_drawn "$work/empty.png" 800x520+0+80)" 1 && fail "an empty level 
 click 100 420
 click 400 470
 click 700 400
+# A fourth point, taken back: held past the keyboard's auto-repeat, Backspace acts once.
+click 760 380
+xdotool keydown BackSpace
+sleep 1.5
+xdotool keyup BackSpace
+sleep 0.3
 point 150 400
 hold 1
 point 650 380
@@ -194,14 +200,29 @@ expected=$(world 150 400; world 650 380; echo 3; world 100 420; world 400 470; w
     fail "level file holds: $(cat "$work/data/levels/level.lvl")"
 [ "$(cat "$work/data/levels/level.lvl.dat")" = "-1" ] || fail "best-time file is not -1"
 
-# 2. Load it back in a fresh editor, then Escape ends it without saving.
-cp "$work/data/levels/level.lvl" "$work/saved.lvl"
+# 2. Load it back in a fresh editor, pan with the right button and add a point, save; then
+# Escape ends it without saving what came after.
 start "$editor" '^Wow$'
 key ctrl+l
 point 400 300
 shot loaded
 grass=$(count_colour "$work/loaded.png" "rgb(65,197,43)" 800x600+0+0)
 above "$grass" 5000 || fail "the loaded level shows only $grass pixels of grass"
+# 25 units of motion each way move the view by 50 pixels, 200 world units at zoom 0.25.
+xdotool mousedown 3
+sleep 0.2
+xdotool mousemove_relative -- 25 25
+sleep 0.3
+xdotool mouseup 3
+sleep 0.2
+click 400 300
+key ctrl+s
+expected=$(world 150 400; world 650 380; echo 4; world 100 420; world 400 470; world 700 400
+    echo "200.000000 200.000000")
+[ "$(cat "$work/data/levels/level.lvl")" = "$expected" ] ||
+    fail "after the pan the level file holds: $(cat "$work/data/levels/level.lvl")"
+cp "$work/data/levels/level.lvl" "$work/saved.lvl"
+click 300 300
 key Escape
 wait_exit "Escape"
 grep -qxF 'Level loaded: levels\level.lvl' "$work/out.txt" || fail "no load reported"
