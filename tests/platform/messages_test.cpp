@@ -80,11 +80,12 @@ TEST_F(Messages, PeekHandsOutOneMessageAtATimeWithoutWaiting) {
 
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, WM_SIZE);
+    // A filter takes the later message out from behind the earlier one.
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_CLOSE);
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_SIZE);
     EXPECT_EQ(msg.hwnd, window);
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
-    EXPECT_EQ(msg.message, WM_CLOSE);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_TRUE(dispatched.empty());  // peeking alone calls no window procedure
 }
@@ -104,6 +105,29 @@ TEST_F(Messages, KeysThroughTheLoopAllocateNothing) {
     }
     EXPECT_EQ(testsupport::AllocationCount() - before, 0);
     EXPECT_EQ(dispatched.size(), 900u);  // key down, its character, key up
+}
+
+TEST_F(Messages, AFullQueueRefusesMoreAndKeepsItsOrder) {
+    // Each message carries its number in its size.
+    auto post = [&](int i) { control::ResizeClient(window, 1 + i % 3000, 1 + i / 3000); };
+    auto number = [](const MSG& msg) {
+        return (LOWORD(msg.lParam) - 1) + (HIWORD(msg.lParam) - 1) * 3000;
+    };
+    for (int i = 0; i < 10005; ++i) post(i);  // the platform's queue holds 10000
+    MSG msg{};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(number(msg), i);
+    }
+    for (int i = 10005; i < 10008; ++i) post(i);  // room again for three
+    int expected = 3;
+    int wrong = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        wrong += number(msg) != (expected < 10000 ? expected : expected + 5);
+        ++expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(expected, 10003);
 }
 
 TEST_F(Messages, QuitComesAfterTheMessagesAlreadyQueued) {
