@@ -63,6 +63,10 @@ done
 [ -n "$xvfb_pid" ] || fail "Xvfb did not start"
 export DISPLAY="$display"
 
+# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
+echo "leak:libdbus-1.so" >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 cp -r "$build/data" "$work/data"
 rm -f "$work/data/levels/level.lvl" "$work/data/levels/level.lvl.dat" "$work"/data/levels/*.dat
 
