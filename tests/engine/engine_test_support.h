@@ -1,4 +1,4 @@
-// The engine tests' own fixture files; the shared fixtures are in tests/support.
+// Left for the world's level, segment and terrain tests until they include support/device_test.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@
 
 namespace engine_test {
 
-inline std::string Fixture(const char* name) {
-    return std::string(VIMBRELO_SOURCE_DIR) + "/tests/engine/fixtures/" + name;
-}
-
-// The world's level, segment and terrain tests still name the fixture, and what it brought in,
-// from here.
 using testsupport::DeviceTest;
 
 }  // namespace engine_test

@@ -11,7 +11,8 @@
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
-#include "engine_test_support.h"
+#include "support/device_test.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
         DeviceTest::SetUp();
         StartGraphics();
         control::SetFrameCapture(true);
-        quadrants = std::make_unique<Texture>(engine_test::Fixture("quadrants.png").c_str());
+        quadrants =
+            std::make_unique<Texture>(testsupport::FixtureFile("engine", "quadrants.png").c_str());
         ASSERT_NE(quadrants->GetTexture(), nullptr);
     }
     void TearDown() override {

@@ -6,8 +6,9 @@
 
 #include "engine/graphics.h"
 #include "engine/texture.h"
-#include "engine_test_support.h"
+#include "support/device_test.h"
 #include "support/draw_log.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ protected:
         DeviceTest::SetUp();
         StartGraphics();
         control::SetDrawLog(true);
-        texture = std::make_unique<Texture>(engine_test::Fixture("quadrants.png").c_str());
+        texture =
+            std::make_unique<Texture>(testsupport::FixtureFile("engine", "quadrants.png").c_str());
         ASSERT_NE(texture->GetTexture(), nullptr);
     }
     void TearDown() override {
@@ -81,8 +83,7 @@ TEST_F(GraphicsDrawTest, DoublingTheZoomDoublesTheSpriteButNotTheLine) {
         graphics->EndFrame();
         const std::vector<control::DrawCall> sprites =
             testsupport::FrameCalls(control::DrawCall::Sprite);
-        const std::vector<control::DrawCall> lines =
-            testsupport::FrameCalls(control::DrawCall::Line);
+        const std::vector<control::DrawCall> lines = testsupport::FrameLines();
         ASSERT_EQ(sprites.size(), 1u);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(sprites[0].scaling, Vec2(zoom, zoom));

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine_test_support.h"
+#include "support/device_test.h"
 #include "support/draw_log.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ TEST_F(TextureTest, ImageThatCannotBeLoadedIsReportedOncePerTexture) {
     };
     const Case cases[] = {
         {"missing file", "images\\no_such_image.png", nullptr},
-        {"not an image", engine_test::Fixture("make_quadrants.py"), nullptr},
-        {"loader fails", engine_test::Fixture("quadrants.png"), "D3DXCreateTextureFromFileA"},
+        {"not an image", testsupport::FixtureFile("engine", "make_quadrants.py"), nullptr},
+        {"loader fails", testsupport::FixtureFile("engine", "quadrants.png"),
+         "D3DXCreateTextureFromFileA"},
     };
     for (const Case& c : cases) {
         if (c.failing != nullptr) control::FailCall(c.failing, 1);
@@ -44,7 +46,7 @@ TEST_F(TextureTest, ImageThatCannotBeLoadedIsReportedOncePerTexture) {
 }
 
 TEST_F(TextureTest, TwoTexturesOfOneFileAreSeparate) {
-    const std::string file = engine_test::Fixture("quadrants.png");
+    const std::string file = testsupport::FixtureFile("engine", "quadrants.png");
     Texture kept(file.c_str());
     auto dropped = std::make_unique<Texture>(file.c_str());
     ASSERT_NE(kept.GetTexture(), nullptr);

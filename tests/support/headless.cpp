@@ -45,9 +45,11 @@ HWND MakeWindow(int width, int height, const WindowOptions& options) {
         ADD_FAILURE() << "cannot make a window of class " << options.className;
         return nullptr;
     }
-    ShowWindow(window, SW_SHOWDEFAULT);
-    UpdateWindow(window);
-    SetFocus(window);
+    if (options.show) {
+        ShowWindow(window, SW_SHOWDEFAULT);
+        UpdateWindow(window);
+        SetFocus(window);
+    }
     return window;
 }
 

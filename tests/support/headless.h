@@ -17,10 +17,12 @@ struct WindowOptions {
     // Registered on first use; a class name stands for one procedure.
     const char* className = "test_window";
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    // Shown, updated and focused, as the programs leave their window before the first frame.
+    bool show = true;
 };
 
-// A window whose client area is width x height, shown, updated and focused; null (and a failure
-// of the test) when it cannot be made.
+// A window whose client area is width x height; null (and a failure of the test) when it cannot
+// be made.
 HWND MakeWindow(int width, int height, const WindowOptions& options = {});
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #include "platform/control.h"
 #include "platform/win32.h"
 #include "support/device_test.h"
+#include "support/draw_log.h"
 #include "world/rider.h"
 #include "world/wheel.h"
 
@@ -65,10 +66,7 @@ protected:
         graphics->EndFrame();
         float pixels = graphics->ScaleToScreen(Vec2(1.0f, 1.0f)).x;
         std::vector<Placed> placed;
-        for (const control::DrawCall& call : control::LastFrameLog()) {
-            if (call.kind != control::DrawCall::Sprite) {
-                continue;
-            }
+        for (const control::DrawCall& call : testsupport::FrameCalls(control::DrawCall::Sprite)) {
             Placed p;
             std::string file = call.textureFile;
             size_t slash = file.find_last_of("\\/");
