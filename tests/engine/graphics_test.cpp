@@ -208,8 +208,7 @@ TEST_F(GraphicsTest, DeviceCreationFallsBackToSoftwareThenFails) {
         {"IDirect3D9::CreateDevice", 2, 1, false, 2, "Failed creating device\n"},
     };
     for (const Case& c : cases) {
-        control::Reset();
-        control::SetHeadless(true);
+        testsupport::ResetHeadless();
         window = testsupport::MakeWindow(800, 600);
         control::FailCall(c.failing, c.times, c.result);
         testing::internal::CaptureStdout();

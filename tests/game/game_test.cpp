@@ -451,7 +451,7 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
 
 TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
     StartLevel(0);
-    std::filesystem::remove_all(dir.Path() + "/levels");
+    dir.Remove("levels");
     Game& game = G();
     game.finished = true;
     game.gameTime = game.runStartTime + 4560;

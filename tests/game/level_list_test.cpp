@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ TEST(LevelList, MissingFolderIsReportedOnStandardErrorAndLeavesTheListEmpty) {
     LevelList list;
     list.Scan();
     ASSERT_EQ(list.Count(), 1);
-    std::filesystem::remove_all(dir.Path() + "/levels");
+    dir.Remove("levels");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     list.Scan();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,7 +153,7 @@ TEST_F(WinMainTest, TheWholeRoadFromMenuToRunAndBack) {
 }
 
 TEST_F(WinMainTest, MissingLevelsFolderListsOnlyBack) {
-    std::filesystem::remove_all(dir.Path() + "/levels");
+    dir.Remove("levels");
     std::vector<std::string> texts;
     testsupport::ProgramRun run = RunWinMain([&](int frame) {
         if (frame == 2) control::KeyDown(DIK_RETURN);
