@@ -6,7 +6,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-comic-neue fonts-dejavu-core
-    librsvg2-bin xvfb xdotool imagemagick x11-utils
+    librsvg2-bin xvfb xdotool imagemagick x11-utils libx11-dev
 )
 missing=()
 for p in "${packages[@]}"; do
