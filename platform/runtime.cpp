@@ -112,10 +112,10 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     std::string folder = slash == std::string::npos ? std::string(".")
                          : slash == 0                ? std::string(1, '/')
                                                      : path.substr(0, slash);
-    std::string spec = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string namePattern = slash == std::string::npos ? path : path.substr(slash + 1);
     // "*.*" means every name, dotted or not.
-    if (spec == "*.*") spec = "*";
-    if (spec.empty() || folder.find_first_of("*?") != std::string::npos) {
+    if (namePattern == "*.*") namePattern = "*";
+    if (namePattern.empty() || folder.find_first_of("*?") != std::string::npos) {
         errno = ENOENT;
         return -1;
     }
@@ -129,7 +129,7 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     while (dirent* item = readdir(directory)) {
         Entry entry;
         entry.name = item->d_name;
-        if (!Match(spec.c_str(), entry.name.c_str())) continue;
+        if (!Match(namePattern.c_str(), entry.name.c_str())) continue;
         // A name that does not fit the record is left out rather than cut.
         if (!Describe(folder, entry.name, &entry.data)) continue;
         search->entries.push_back(std::move(entry));
