@@ -8,7 +8,12 @@
 
 #include "editor_harness.h"
 #include "engine/graphics.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/draw_log.h"
+#include "support/headless.h"
+#include "support/level_text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,20 +35,21 @@ V World(int x, int y) {
 class EditorControlsTest : public testing::Test {
 protected:
     void SetUp() override {
-        editortest::EditorData(dir);
-        editortest::ResetPlatform();
+        dir.CopyImages();
+        dir.MakeDir("levels");
+        testsupport::ResetForProgram();
     }
-    editortest::TempDir dir;
+    testsupport::TempDir dir{"editor_test"};
 };
 
 TEST_F(EditorControlsTest, ClicksAndMarksAreSavedExactlyAndLoadBack) {
     Script draw;
     draw.Cursor(100, 400).Click().Cursor(400, 450).Click().Cursor(700, 380).Click();
     draw.Mark(DIK_1, 150, 380).Mark(DIK_2, 650, 360).Save();
-    editortest::RunResult run = draw.Run();
+    testsupport::ProgramRun run = draw.Run();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, Saved);
-    const std::string expected = editortest::LevelText(
+    const std::string expected = testsupport::LevelText(
         World(150, 380), World(650, 360), {World(100, 400), World(400, 450), World(700, 380)});
     EXPECT_EQ(dir.Read(LevelFile), expected);
     EXPECT_EQ(dir.Read("levels/level.lvl.dat"), "-1\n");
@@ -51,10 +57,10 @@ TEST_F(EditorControlsTest, ClicksAndMarksAreSavedExactlyAndLoadBack) {
     // A fresh editor loads it and saves the same file again.
     dir.Remove(LevelFile);
     dir.Write(LevelFile, expected);
-    editortest::ResetPlatform();
+    testsupport::ResetForProgram();
     int triangles = 0;
     Script reload;
-    reload.Load().Then([&] { triangles = editortest::FrameTriangles(); }).Save();
+    reload.Load().Then([&] { triangles = testsupport::FrameTriangles(); }).Save();
     run = reload.Run();
     EXPECT_EQ(run.out, std::string(Loaded) + Saved);
     EXPECT_EQ(dir.Read(LevelFile), expected);
@@ -70,12 +76,12 @@ TEST_F(EditorControlsTest, SavingWithoutBothMarksIsRefusedAndWritesNothing) {
     };
     for (const Case& c :
          {Case{false, false, NoStart}, Case{true, false, NoGoal}, Case{false, true, NoStart}}) {
-        editortest::ResetPlatform();
+        testsupport::ResetForProgram();
         Script script;
         script.Cursor(100, 400).Click().Cursor(700, 400).Click();
         if (c.start) script.Mark(DIK_1, 200, 300);
         if (c.goal) script.Mark(DIK_2, 600, 300);
-        editortest::RunResult run = script.Save().Run();
+        testsupport::ProgramRun run = script.Save().Run();
         EXPECT_EQ(run.out, c.out) << c.start << c.goal;
         EXPECT_FALSE(dir.Exists(LevelFile));
         EXPECT_FALSE(dir.Exists("levels/level.lvl.dat"));
@@ -85,7 +91,7 @@ TEST_F(EditorControlsTest, SavingWithoutBothMarksIsRefusedAndWritesNothing) {
 TEST_F(EditorControlsTest, SavingWithoutALevelsFolderReportsTheFailure) {
     dir.Remove("levels");
     Script script;
-    editortest::RunResult run =
+    testsupport::ProgramRun run =
         script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save().Wait(2).Run();
     EXPECT_EQ(run.out, "ERROR: Could not write level file levels\\level.lvl\n");
     EXPECT_FALSE(dir.Exists("levels"));
@@ -111,7 +117,7 @@ TEST_F(EditorControlsTest, CtrlSSavesOncePerPressOfSOrOfCtrl) {
     script.Then(up(DIK_RCONTROL)).Then(up(DIK_S)).Then(saved);
     script.Then(down(DIK_S)).Then(saved);         // S alone does nothing
     script.Then(down(DIK_LCONTROL)).Then(saved);  // and left its latch cleared
-    editortest::RunResult run = script.Then(up(DIK_S)).Then(up(DIK_LCONTROL)).Run();
+    testsupport::ProgramRun run = script.Then(up(DIK_S)).Then(up(DIK_LCONTROL)).Run();
     EXPECT_EQ(saves, "100101001");
     EXPECT_EQ(editortest::Count(run.out, Saved), 4);
 }
@@ -124,7 +130,7 @@ TEST_F(EditorControlsTest, CtrlSAndCtrlLTogetherSaveThenLoad) {
         control::KeyDown(DIK_S);
         control::KeyDown(DIK_L);
     });
-    editortest::RunResult run = script.Wait(2).Run();
+    testsupport::ProgramRun run = script.Wait(2).Run();
     EXPECT_EQ(run.out, std::string(Saved) + Loaded);
 }
 
@@ -134,10 +140,10 @@ TEST_F(EditorControlsTest, CtrlLOfAMissingFileKeepsTheLevelBeingEdited) {
     Script script;
     script.Cursor(100, 400).Click().Cursor(700, 400).Click().Mark(DIK_1, 200, 300);
     script.Load().Then([&] {
-        triangles = editortest::FrameTriangles();
-        starts = static_cast<int>(editortest::FrameSprites("start.png").size());
+        triangles = testsupport::FrameTriangles();
+        starts = static_cast<int>(testsupport::FrameSprites("start.png").size());
     });
-    editortest::RunResult run = script.Run();
+    testsupport::ProgramRun run = script.Run();
     EXPECT_EQ(run.out, "ERROR: Could not open level file levels\\level.lvl\n");
     EXPECT_EQ(triangles, 6);
     EXPECT_EQ(starts, 1);
@@ -148,12 +154,12 @@ TEST_F(EditorControlsTest, TheFirstIterationCountsTheCursorAsOutside) {
     Script probe;
     probe.Run();
     POINT origin = control::ClientOrigin(control::MainWindow());
-    editortest::ResetPlatform();
+    testsupport::ResetForProgram();
     control::SetCursorScreenPos(origin.x + 400, origin.y + 300);
     control::KeyDown(DIK_1);
     std::vector<size_t> starts;
     editortest::RunWinMain([&](int frame) {
-        starts.push_back(editortest::FrameSprites("start.png").size());
+        starts.push_back(testsupport::FrameSprites("start.png").size());
         if (frame == 2) editortest::Close();
     });
     EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 1}));
@@ -174,8 +180,8 @@ TEST_F(EditorControlsTest, OneAndTwoHeldTogetherMoveOnlyTheStartAndOutsideNeithe
     script.Cursor(800, 100).Then([] { control::KeyDown(DIK_1); }).Cursor(100, -1).Wait(1);
     script.Save().Then(read(&afterRelease));
     script.Run();
-    EXPECT_EQ(afterBoth, editortest::LevelText(World(600, 300), World(200, 300), {}));
-    EXPECT_EQ(afterRelease, editortest::LevelText(World(600, 300), World(500, 200), {}));
+    EXPECT_EQ(afterBoth, testsupport::LevelText(World(600, 300), World(200, 300), {}));
+    EXPECT_EQ(afterRelease, testsupport::LevelText(World(600, 300), World(500, 200), {}));
 }
 
 TEST_F(EditorControlsTest, ClicksOutsideOrWithTheRightButtonHeldInsertNothing) {
@@ -186,12 +192,12 @@ TEST_F(EditorControlsTest, ClicksOutsideOrWithTheRightButtonHeldInsertNothing) {
     script.Cursor(400, 300).Click().Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save();
     script.Run();
     EXPECT_EQ(dir.Read(LevelFile),
-              editortest::LevelText(World(200, 300), World(600, 300), {World(400, 300)}));
+              testsupport::LevelText(World(200, 300), World(600, 300), {World(400, 300)}));
 }
 
 TEST_F(EditorControlsTest, BackspaceHidesTheLastSegmentAtOnceAndActsOncePerPress) {
     std::vector<int> triangles;
-    auto count = [&] { triangles.push_back(editortest::FrameTriangles()); };
+    auto count = [&] { triangles.push_back(testsupport::FrameTriangles()); };
     int buffersMade = 0;
     int buffersAfterBackspace = 0;
     Script script;
@@ -240,7 +246,7 @@ TEST_F(EditorControlsTest, ArrowsPanByTimeWithTheSpeedBeforeTheZoomKeys) {
     script.Mark(DIK_1, 400, 300).Mark(DIK_2, 400, 300).Save();
     script.Run();
     EXPECT_EQ(dir.Read(LevelFile),
-              editortest::LevelText(V(1000, -2000), V(1000, -2000), {V(1000, -2000)}));
+              testsupport::LevelText(V(1000, -2000), V(1000, -2000), {V(1000, -2000)}));
 }
 
 TEST_F(EditorControlsTest, TheRightButtonPansTheViewByTheMotion) {
@@ -250,7 +256,7 @@ TEST_F(EditorControlsTest, TheRightButtonPansTheViewByTheMotion) {
     script.Cursor(400, 300).Click().Mark(DIK_1, 400, 300).Mark(DIK_2, 400, 300).Save();
     script.Run();
     // 2 screen pixels per unit of motion, 8 world units at zoom 0.25.
-    EXPECT_EQ(dir.Read(LevelFile), editortest::LevelText(V(80, -40), V(80, -40), {V(80, -40)}));
+    EXPECT_EQ(dir.Read(LevelFile), testsupport::LevelText(V(80, -40), V(80, -40), {V(80, -40)}));
 }
 
 TEST_F(EditorControlsTest, BothButtonsZoomByTheVerticalMotionWithinBounds) {
@@ -262,7 +268,7 @@ TEST_F(EditorControlsTest, BothButtonsZoomByTheVerticalMotionWithinBounds) {
     for (const Case& c :
          {Case{0, 10, 0.275f}, Case{25, 0, 0.25f}, Case{0, -100, 0.25f}, Case{0, -150, 0.25f},
           Case{0, -99, MinEditorZoom}, Case{0, 1000000, MaxEditorZoom}}) {
-        editortest::ResetPlatform();
+        testsupport::ResetForProgram();
         float zoom = 0.0f;
         float pointX = 0.0f;
         Script script;
@@ -278,7 +284,7 @@ TEST_F(EditorControlsTest, BothButtonsZoomByTheVerticalMotionWithinBounds) {
         });
         // The view did not pan: the placed point is where the zoom alone puts it.
         script.Then([&] {
-            std::vector<control::DrawCall> lines = editortest::FrameLines();
+            std::vector<control::DrawCall> lines = testsupport::FrameLines();
             if (!lines.empty()) pointX = lines[0].points[0].x;
         });
         script.Run();
@@ -327,7 +333,7 @@ TEST_F(EditorControlsTest, MiddleButtonPrintsItsPressOrElseItsRelease) {
         control::MouseButton(2, true);
         control::MouseButton(2, false);
     });
-    editortest::RunResult run = script.Wait(1).Run();
+    testsupport::ProgramRun run = script.Wait(1).Run();
     EXPECT_EQ(run.out, "Middle button pressed\nMiddle button released\nMiddle button pressed\n");
 }
 

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "editor_harness.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/draw_log.h"
+#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,15 +20,16 @@ using editortest::Script;
 class EditorScreenTest : public testing::Test {
 protected:
     void SetUp() override {
-        editortest::EditorData(dir);
-        editortest::ResetPlatform();
+        dir.CopyImages();
+        dir.MakeDir("levels");
+        testsupport::ResetForProgram();
     }
-    editortest::TempDir dir;
+    testsupport::TempDir dir{"editor_test"};
 };
 
 std::vector<std::pair<int, std::string>> Texts() {
     std::vector<std::pair<int, std::string>> texts;
-    for (const control::DrawCall& call : editortest::FrameTexts()) {
+    for (const control::DrawCall& call : testsupport::FrameTexts()) {
         EXPECT_EQ(call.rect.left, 20) << call.text;
         EXPECT_EQ(call.colour, 0xFF000000u) << call.text;
         EXPECT_EQ(call.fontFace, "Fixedsys") << call.text;
@@ -91,7 +96,7 @@ TEST_F(EditorScreenTest, ThePreviewRunsFromTheLastPointToTheCursorOnlyWhenItCan)
     std::vector<std::vector<D3DXVECTOR2>> previews;
     auto look = [&] {
         std::vector<D3DXVECTOR2> points;
-        for (const control::DrawCall& line : editortest::FrameLines()) {
+        for (const control::DrawCall& line : testsupport::FrameLines()) {
             EXPECT_EQ(line.colour, 0xFF000000u);
             points.insert(points.end(), line.points.begin(), line.points.end());
         }
@@ -101,8 +106,8 @@ TEST_F(EditorScreenTest, ThePreviewRunsFromTheLastPointToTheCursorOnlyWhenItCan)
     Script script;
     script.Cursor(300, 200).Then([&] {
         look();
-        markSprites = static_cast<int>(editortest::FrameSprites("start.png").size() +
-                                       editortest::FrameSprites("finish.png").size());
+        markSprites = static_cast<int>(testsupport::FrameSprites("start.png").size() +
+                                       testsupport::FrameSprites("finish.png").size());
     });
     script.Cursor(100, 400).Click().Cursor(300, 200).Then(look);
     script.Then([] { control::MouseButton(1, true); }).Then(look);
@@ -128,9 +133,9 @@ TEST_F(EditorScreenTest, TheFigureKeepsToTheTopRightCornerAtEveryZoomAndPan) {
     std::vector<D3DXVECTOR2> wheels;
     std::vector<size_t> figures;
     auto look = [&] {
-        std::vector<control::DrawCall> tyres = editortest::FrameSprites("rengas.png");
-        figures.push_back(tyres.size() + editortest::FrameSprites("vartalo.png").size());
-        if (!tyres.empty()) wheels.push_back(editortest::SpriteCentre(tyres[0]));
+        std::vector<control::DrawCall> tyres = testsupport::FrameSprites("rengas.png");
+        figures.push_back(tyres.size() + testsupport::FrameSprites("vartalo.png").size());
+        if (!tyres.empty()) wheels.push_back(testsupport::SpriteCentre(tyres[0]));
     };
     Script script;
     // Held for several iterations, F2 switches the figure on once.

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "editor_harness.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
 #include "support/allocation_counter.h"
+#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 TEST(EditorFrameAllocation, ViewingPanningZoomingAndMarksAllocateNothing) {
-    editortest::TempDir dir;
-    editortest::EditorData(dir);
-    editortest::ResetPlatform();
+    testsupport::TempDir dir{"editor_test"};
+    dir.CopyImages();
+    dir.MakeDir("levels");
+    testsupport::ResetForProgram();
     control::SetDrawLog(false);
     control::SetFrameCapture(false);
     long before = 0;

@@ -8,7 +8,10 @@
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "engine/mouse.h"
+#include "platform/control.h"
 #include "platform/dinput.h"
+#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,15 +20,16 @@ using editortest::RunWinMain;
 class EditorWinMainTest : public testing::Test {
 protected:
     void SetUp() override {
-        editortest::EditorData(dir);
-        editortest::ResetPlatform();
+        dir.CopyImages();
+        dir.MakeDir("levels");
+        testsupport::ResetForProgram();
     }
-    editortest::TempDir dir;
+    testsupport::TempDir dir{"editor_test"};
 };
 
 TEST_F(EditorWinMainTest, ClosingRunsThatFrameThenTearsDownWithExitCode0AndSavesNothing) {
     float storedZoom = 0.0f;
-    editortest::RunResult run = RunWinMain([&](int frame) {
+    testsupport::ProgramRun run = RunWinMain([&](int frame) {
         if (frame == 1) storedZoom = GetGraphics()->GetZoom() * GetGraphics()->GetScale();
         if (frame == 3) editortest::Close();
     });
@@ -56,7 +60,7 @@ TEST_F(EditorWinMainTest, ClosingRunsThatFrameThenTearsDownWithExitCode0AndSaves
 }
 
 TEST_F(EditorWinMainTest, EscapeQuitsThroughTheWindowAndOtherKeysAreSwallowed) {
-    editortest::RunResult run = RunWinMain([](int frame) {
+    testsupport::ProgramRun run = RunWinMain([](int frame) {
         if (frame == 2) control::KeyDown(DIK_A);
         if (frame == 4) control::KeyDown(DIK_ESCAPE);
     });
@@ -124,7 +128,7 @@ TEST_F(EditorWinMainTest, GraphicsThatCannotStartEndWithExitCode1BeforeAnyInput)
 
 TEST_F(EditorWinMainTest, WithoutDirectInputTheEditorRunsAndEscapeStillQuits) {
     control::FailCall("DirectInput8Create");
-    editortest::RunResult run = RunWinMain([](int frame) {
+    testsupport::ProgramRun run = RunWinMain([](int frame) {
         if (frame == 2) {
             editortest::PlaceCursor(400, 300);
             control::MouseButton(0, true);
@@ -139,7 +143,7 @@ TEST_F(EditorWinMainTest, WithoutDirectInputTheEditorRunsAndEscapeStillQuits) {
 
 TEST_F(EditorWinMainTest, MissingImagesAreReportedAndTheEditorRuns) {
     dir.Remove("images");
-    editortest::RunResult run = RunWinMain([](int frame) {
+    testsupport::ProgramRun run = RunWinMain([](int frame) {
         if (frame == 2) control::KeyDown(DIK_F2);
         if (frame == 4) editortest::Close();
     });
