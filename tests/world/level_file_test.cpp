@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/engine_test_support.h"
+#include "support/device_test.h"
 #include "world/level.h"
 
 namespace {
@@ -25,7 +25,7 @@ void WriteText(const std::string& name, const std::string& text) {
     file << text;
 }
 
-class LevelFileTest : public engine_test::DeviceTest {
+class LevelFileTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();

@@ -4,11 +4,11 @@
 
 #include <initializer_list>
 
-#include "engine/engine_test_support.h"
+#include "support/device_test.h"
 
 namespace {
 
-class LevelTest : public engine_test::DeviceTest {
+class LevelTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();

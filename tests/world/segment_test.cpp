@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_test_support.h"
+#include <vector>
+
 #include "engine/graphics.h"
 #include "platform/control.h"
+#include "support/device_test.h"
+#include "support/draw_log.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(SegmentTest, ClosestOffsetPointsToTheNearestPoint) {
     }
 }
 
-class SegmentDrawTest : public engine_test::DeviceTest {};
+class SegmentDrawTest : public testsupport::DeviceTest {};
 
 TEST_F(SegmentDrawTest, DrawsAnOpaqueBlackLineInScreenPixels) {
     StartGraphics();
@@ -58,16 +61,14 @@ TEST_F(SegmentDrawTest, DrawsAnOpaqueBlackLineInScreenPixels) {
     Segment(Vec2(-100.0f, 0.0f), Vec2(100.0f, 50.0f)).Draw();
     graphics->EndFrame();
 
-    int lines = 0;
-    for (const control::DrawCall& call : control::LastFrameLog()) {
-        if (call.kind != control::DrawCall::Line) continue;
-        ++lines;
+    std::vector<control::DrawCall> lines = testsupport::FrameLines();
+    for (const control::DrawCall& call : lines) {
         EXPECT_EQ(call.colour, 0xFF000000u);
         ASSERT_EQ(call.points.size(), 2u);
         EXPECT_EQ(call.points[0], D3DXVECTOR2(300.0f, 300.0f));
         EXPECT_EQ(call.points[1], D3DXVECTOR2(500.0f, 350.0f));
     }
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_test_support.h"
 #include "engine/graphics.h"
 #include "platform/control.h"
 #include "platform/d3d9.h"
+#include "support/device_test.h"
+#include "support/draw_log.h"
 #include "world/level.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct Primitive {
     UINT triangles;
 };
 
-class TerrainTest : public engine_test::DeviceTest {
+class TerrainTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
@@ -181,16 +182,14 @@ TEST_F(TerrainTest, ShortLinesHaveNoTerrain) {
     EXPECT_TRUE(DrawnPrimitives(&level, 0.0f, 0.0f).empty());
 
     Frame(0.0f, 0.0f, 1.0f, [&] { level.DrawPreviewSegment(Vec2(100.0f, 50.0f)); });
-    int lines = 0;
-    for (const control::DrawCall& call : control::LastFrameLog()) {
-        if (call.kind != control::DrawCall::Line) continue;
-        ++lines;
+    std::vector<control::DrawCall> lines = testsupport::FrameLines();
+    for (const control::DrawCall& call : lines) {
         EXPECT_EQ(call.colour, 0xFF000000u);
         ASSERT_EQ(call.points.size(), 2u);
         EXPECT_EQ(call.points[0], D3DXVECTOR2(400.0f, 300.0f));
         EXPECT_EQ(call.points[1], D3DXVECTOR2(500.0f, 350.0f));
     }
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(lines.size(), 1u);
 
     Level empty;
     Frame(0.0f, 0.0f, 1.0f, [&] { empty.DrawPreviewSegment(Vec2(100.0f, 50.0f)); });
@@ -313,11 +312,7 @@ TEST_F(TerrainTest, MarksAreDrawnWhereTheyAreSet) {
             level.DrawStart();
             level.DrawGoal();
         });
-        std::vector<control::DrawCall> calls;
-        for (const control::DrawCall& call : control::LastFrameLog()) {
-            if (call.kind == control::DrawCall::Sprite) calls.push_back(call);
-        }
-        return calls;
+        return testsupport::FrameCalls(control::DrawCall::Sprite);
     };
     EXPECT_TRUE(sprites().empty());
 
