@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,10 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
+#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace gfxtest {
-
-inline LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // Untextured vertex of the terrain's format (0x142).
 struct Vertex {
@@ -35,27 +32,12 @@ protected:
     static constexpr int Height = 48;
 
     void SetUp() override {
-        control::Reset();
-        control::SetHeadless(true);
+        testsupport::ResetHeadless();
         control::SetDrawLog(false);
         control::SetFrameCapture(true);
-        char pattern[] = "/tmp/gfx_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_CLASSDC;
-        windowClass.lpfnWndProc = TestWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "gfxtest";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-        RECT rect{0, 0, Width, Height};
-        AdjustWindowRectEx(&rect, style, FALSE, 0);
-        window = CreateWindowExA(0, "gfxtest", "gfx", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
+        ASSERT_TRUE(directory.Entered());
+        window = testsupport::MakeWindow(
+            Width, Height, {nullptr, "gfxtest", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, false});
         ASSERT_NE(window, nullptr);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
@@ -71,8 +53,6 @@ protected:
         if (direct3d != nullptr) direct3d->Release();
         control::SetDrawLog(false);
         control::Reset();
-        std::error_code ignored;
-        if (!directory.empty()) std::filesystem::remove_all(directory, ignored);
     }
 
     // As the engine fills them: the back buffer's size left to the window.
@@ -100,7 +80,7 @@ protected:
         return count;
     }
 
-    std::string PathOf(const std::string& name) const { return directory + "/" + name; }
+    std::string PathOf(const std::string& name) const { return directory.Path() + "/" + name; }
 
     // A texture of the given texels (opaque), written as a PNG file and loaded.
     IDirect3DTexture9* MakeTexture(int width, int height, uint32_t (*texel)(int x, int y)) {
@@ -122,11 +102,7 @@ protected:
         return texture;
     }
 
-    static std::string Fixture(const std::string& name) {
-        return std::string(VIMBRELO_SOURCE_DIR) + "/tests/platform/fixtures/" + name;
-    }
-
-    std::string directory;
+    testsupport::TempDir directory{"gfx_test"};
     HWND window = nullptr;
     IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;

@@ -7,28 +7,18 @@
 
 #include "platform/control.h"
 #include "platform/win32.h"
+#include "support/headless.h"
 
 namespace {
 
 constexpr DWORD Cooperation = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class DirectInput : public ::testing::Test {
 protected:
     void SetUp() override {
         wasHeadless = control::IsHeadless();
-        control::SetHeadless(true);
-        control::Reset();
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(WNDCLASSEXA);
-        windowClass.lpfnWndProc = Proc;
-        windowClass.lpszClassName = "tarnwick";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        window = CreateWindowExA(0, "tarnwick", "Wow", WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        testsupport::ResetHeadless();
+        window = testsupport::MakeWindow(400, 300, {nullptr, "tarnwick", WS_CAPTION, false});
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWDEFAULT);
         ASSERT_EQ(

@@ -11,6 +11,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -28,24 +29,12 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        control::Reset();
-        control::SetHeadless(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_CLASSDC;
-        windowClass.lpfnWndProc = TestWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "fonttest";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "fonttest", "fonts", WS_OVERLAPPED, 0, 0, ClientWidth,
-                                 ClientHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+        testsupport::ResetHeadless();
+        window = testsupport::MakeWindow(ClientWidth, ClientHeight,
+                                         {nullptr, "fonttest", WS_OVERLAPPED, false});
         ASSERT_NE(window, nullptr);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/device_test_support.h"
 #include "platform/image_decode.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ using gfxtest::DeviceTest;
 using platform::DecodedImage;
 using platform::DecodeImage;
 using platform::DecodeStatus;
+using testsupport::FixtureFile;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -52,7 +54,8 @@ TEST_F(ImageTest, PngColourTypesDecodeToStraightArgb) {
     };
     for (const Case& c : cases) {
         DecodedImage image;
-        ASSERT_EQ(Decode(ReadBytes(Fixture(c.file)), &image), DecodeStatus::Ok) << c.file;
+        ASSERT_EQ(Decode(ReadBytes(FixtureFile("platform", c.file)), &image), DecodeStatus::Ok)
+            << c.file;
         EXPECT_EQ(image.width, c.width) << c.file;
         EXPECT_EQ(image.height, c.height) << c.file;
         for (size_t i = 0; i < c.pixels.size(); ++i) {
@@ -61,7 +64,8 @@ TEST_F(ImageTest, PngColourTypesDecodeToStraightArgb) {
     }
     // Every pixel of the interlaced image, put together from its seven passes.
     DecodedImage image;
-    ASSERT_EQ(Decode(ReadBytes(Fixture("interlaced.png")), &image), DecodeStatus::Ok);
+    ASSERT_EQ(Decode(ReadBytes(FixtureFile("platform", "interlaced.png")), &image),
+              DecodeStatus::Ok);
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 9; ++x) {
             uint32_t expected =
@@ -73,19 +77,19 @@ TEST_F(ImageTest, PngColourTypesDecodeToStraightArgb) {
 
 TEST_F(ImageTest, JpegDecodesColourAndGrey) {
     DecodedImage colour;
-    ASSERT_EQ(Decode(ReadBytes(Fixture("colour.jpg")), &colour), DecodeStatus::Ok);
+    ASSERT_EQ(Decode(ReadBytes(FixtureFile("platform", "colour.jpg")), &colour), DecodeStatus::Ok);
     ASSERT_EQ(colour.width, 16);
     ASSERT_EQ(colour.height, 8);
     EXPECT_TRUE(ColourNear(colour.pixels[3 * 16 + 3], 0xFFFF0000, 8));
     EXPECT_TRUE(ColourNear(colour.pixels[3 * 16 + 12], 0xFF0000FF, 8));
     DecodedImage grey;
-    ASSERT_EQ(Decode(ReadBytes(Fixture("grey.jpg")), &grey), DecodeStatus::Ok);
+    ASSERT_EQ(Decode(ReadBytes(FixtureFile("platform", "grey.jpg")), &grey), DecodeStatus::Ok);
     EXPECT_TRUE(ColourNear(grey.pixels[9], 0xFF808080, 2));
 }
 
 TEST_F(ImageTest, BrokenTruncatedUnknownAndOversizedContentIsRefused) {
-    std::vector<uint8_t> png = ReadBytes(Fixture("noise.png"));
-    std::vector<uint8_t> jpeg = ReadBytes(Fixture("noise.jpg"));
+    std::vector<uint8_t> png = ReadBytes(FixtureFile("platform", "noise.png"));
+    std::vector<uint8_t> jpeg = ReadBytes(FixtureFile("platform", "noise.jpg"));
     ASSERT_GT(png.size(), 1000u);
     ASSERT_GT(jpeg.size(), 1000u);
     auto cut = [](std::vector<uint8_t> bytes, size_t size) {
@@ -109,11 +113,11 @@ TEST_F(ImageTest, BrokenTruncatedUnknownAndOversizedContentIsRefused) {
         {"png cut in its data", cut(png, png.size() / 2), DecodeStatus::Corrupt},
         {"png data damaged", flip(png, png.size() / 2), DecodeStatus::Corrupt},
         {"png header checksum damaged", flip(png, 30), DecodeStatus::Corrupt},
-        {"png 5000 wide", ReadBytes(Fixture("wide.png")), DecodeStatus::TooLarge},
-        {"png 4096 x 4097", ReadBytes(Fixture("huge.png")), DecodeStatus::TooLarge},
+        {"png 5000 wide", ReadBytes(FixtureFile("platform", "wide.png")), DecodeStatus::TooLarge},
+        {"png 4096 x 4097", ReadBytes(FixtureFile("platform", "huge.png")), DecodeStatus::TooLarge},
         {"jpeg marker only", cut(jpeg, 3), DecodeStatus::Corrupt},
         {"jpeg cut in its data", cut(jpeg, jpeg.size() / 2), DecodeStatus::Corrupt},
-        {"jpeg 5000 wide", ReadBytes(Fixture("wide.jpg")), DecodeStatus::TooLarge},
+        {"jpeg 5000 wide", ReadBytes(FixtureFile("platform", "wide.jpg")), DecodeStatus::TooLarge},
     };
     for (const Case& c : cases) {
         DecodedImage image;
@@ -123,7 +127,7 @@ TEST_F(ImageTest, BrokenTruncatedUnknownAndOversizedContentIsRefused) {
 }
 
 TEST_F(ImageTest, LoaderRoundsSidesUpToPowersOfTwoAndStretches) {
-    IDirect3DTexture9* texture = LoadTexture(Fixture("npot.png"));
+    IDirect3DTexture9* texture = LoadTexture(FixtureFile("platform", "npot.png"));
     ASSERT_NE(texture, nullptr);
     int width = 0, height = 0;
     ASSERT_TRUE(control::TextureSize(texture, &width, &height));
@@ -137,7 +141,7 @@ TEST_F(ImageTest, LoaderRoundsSidesUpToPowersOfTwoAndStretches) {
     EXPECT_GT(gfxtest::Blue(between), 0);
     EXPECT_EQ(control::TexturePixel(texture, 4, 0), 0u) << "outside";
 
-    IDirect3DTexture9* jpeg = LoadTexture(Fixture("colour.jpg"));
+    IDirect3DTexture9* jpeg = LoadTexture(FixtureFile("platform", "colour.jpg"));
     ASSERT_NE(jpeg, nullptr);
     ASSERT_TRUE(control::TextureSize(jpeg, &width, &height));
     EXPECT_EQ(width, 16);
@@ -146,15 +150,15 @@ TEST_F(ImageTest, LoaderRoundsSidesUpToPowersOfTwoAndStretches) {
 
 TEST_F(ImageTest, LoaderTakesBackslashPathsAndRecognisesContentNotNames) {
     std::filesystem::create_directories(PathOf("images"));
-    std::filesystem::copy_file(Fixture("rgba8.png"), PathOf("images/picture.jpg"));
-    std::string path = directory + "\\images\\picture.jpg";
+    std::filesystem::copy_file(FixtureFile("platform", "rgba8.png"), PathOf("images/picture.jpg"));
+    std::string path = directory.Path() + "\\images\\picture.jpg";
     IDirect3DTexture9* texture = LoadTexture(path);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(control::TexturePixel(texture, 0, 0), 0xFFFF0000u);
 }
 
 TEST_F(ImageTest, LoaderFailuresReturnFailureAndWriteNothing) {
-    std::vector<uint8_t> png = ReadBytes(Fixture("noise.png"));
+    std::vector<uint8_t> png = ReadBytes(FixtureFile("platform", "noise.png"));
     png.resize(png.size() / 3);
     WriteBytes("truncated.png", png);
     WriteBytes("text.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
@@ -169,8 +173,8 @@ TEST_F(ImageTest, LoaderFailuresReturnFailureAndWriteNothing) {
         {PathOf("text.png"), D3DXERR_INVALIDDATA},
         {PathOf("empty.png"), D3DXERR_INVALIDDATA},
         {PathOf("folder.png"), D3DXERR_INVALIDDATA},
-        {Fixture("wide.png"), D3DXERR_INVALIDDATA},
-        {Fixture("wide.jpg"), D3DXERR_INVALIDDATA},
+        {FixtureFile("platform", "wide.png"), D3DXERR_INVALIDDATA},
+        {FixtureFile("platform", "wide.jpg"), D3DXERR_INVALIDDATA},
     };
     IDirect3DTexture9* const untouched = reinterpret_cast<IDirect3DTexture9*>(0x1234);
     for (const Case& c : cases) {
@@ -180,16 +184,19 @@ TEST_F(ImageTest, LoaderFailuresReturnFailureAndWriteNothing) {
         EXPECT_EQ(texture, untouched) << c.path;
     }
     IDirect3DTexture9* texture = untouched;
-    EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, Fixture("rgba8.png").c_str(), &texture),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        D3DXCreateTextureFromFileA(nullptr, FixtureFile("platform", "rgba8.png").c_str(), &texture),
+        D3DERR_INVALIDCALL);
     control::FailCall("D3DXCreateTextureFromFileA", 1);
-    EXPECT_EQ(D3DXCreateTextureFromFileA(device, Fixture("rgba8.png").c_str(), &texture), E_FAIL);
+    EXPECT_EQ(
+        D3DXCreateTextureFromFileA(device, FixtureFile("platform", "rgba8.png").c_str(), &texture),
+        E_FAIL);
     EXPECT_EQ(texture, untouched);
 }
 
 TEST_F(ImageTest, TexturesAreCountedAndIndependent) {
-    IDirect3DTexture9* first = LoadTexture(Fixture("rgba8.png"));
-    IDirect3DTexture9* second = LoadTexture(Fixture("rgba8.png"));
+    IDirect3DTexture9* first = LoadTexture(FixtureFile("platform", "rgba8.png"));
+    IDirect3DTexture9* second = LoadTexture(FixtureFile("platform", "rgba8.png"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);

@@ -6,6 +6,7 @@
 #include "platform/dinput.h"
 #include "platform/win32.h"
 #include "support/allocation_counter.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -32,19 +33,8 @@ class Messages : public ::testing::Test {
 protected:
     void SetUp() override {
         wasHeadless = control::IsHeadless();
-        control::SetHeadless(true);
-        control::Reset();
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(WNDCLASSEXA);
-        windowClass.lpfnWndProc = GameLikeProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "tarnwick";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        RECT rect{0, 0, 800, 600};
-        AdjustWindowRectEx(&rect, GameStyle, FALSE, 0);
-        window = CreateWindowExA(0, "tarnwick", "..", GameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        testsupport::ResetHeadless();
+        window = testsupport::MakeWindow(800, 600, {GameLikeProc, "tarnwick", GameStyle, false});
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWDEFAULT);
         UpdateWindow(window);

@@ -10,6 +10,7 @@
 #include "platform/d3d9.h"
 #include "platform/dinput.h"
 #include "platform/win32.h"
+#include "support/headless.h"
 
 // These run only with a display (PLATFORM_HEADLESS=0); tests/window/platform_window_test.sh runs
 // them under Xvfb, takes the screenshot and drives the pointer and keyboard.
@@ -48,18 +49,7 @@ protected:
         if (control::IsHeadless()) GTEST_SKIP() << "no display";
         control::Reset();
         seen = Seen{};
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(WNDCLASSEXA);
-        windowClass.style = CS_CLASSDC;
-        windowClass.lpfnWndProc = Proc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "tarnwick";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        RECT rect{0, 0, 800, 600};
-        AdjustWindowRectEx(&rect, GameStyle, FALSE, 0);
-        window = CreateWindowExA(0, "tarnwick", "..", GameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = testsupport::MakeWindow(800, 600, {Proc, "tarnwick", GameStyle, false});
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWDEFAULT);
         UpdateWindow(window);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,17 +22,9 @@ class Runtime : public ::testing::Test {
 protected:
     void SetUp() override {
         control::Reset();
-        char pattern[] = "/tmp/runtime_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        previous = fs::current_path();
-        fs::current_path(root);
+        ASSERT_TRUE(directory.Entered());
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(root);
-        control::Reset();
-    }
+    void TearDown() override { control::Reset(); }
 
     static void Touch(const fs::path& path, const std::string& text = "x") {
         std::ofstream(path) << text;
@@ -54,8 +47,7 @@ protected:
         return found;
     }
 
-    fs::path root;
-    fs::path previous;
+    testsupport::TempDir directory{"runtime_test"};
 };
 
 TEST_F(Runtime, SearchListsEntriesInTheFileSystemsOrder) {

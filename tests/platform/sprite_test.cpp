@@ -1,11 +1,13 @@
 #include <cmath>
 
 #include "platform/device_test_support.h"
+#include "support/fixture_file.h"
 
 namespace {
 
 using gfxtest::ColourNear;
 using gfxtest::DeviceTest;
+using testsupport::FixtureFile;
 
 constexpr uint32_t Background = 0xFF204060;
 constexpr int Block = 4;  // texels per side of one colour block
@@ -121,7 +123,7 @@ TEST_F(SpriteTest, ColourModulatesEveryChannelAndAlphaBlends) {
 }
 
 TEST_F(SpriteTest, TextureAlphaBlendsTexelByTexel) {
-    IDirect3DTexture9* texture = LoadTexture(Fixture("rgba8.png"));
+    IDirect3DTexture9* texture = LoadTexture(FixtureFile("platform", "rgba8.png"));
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(Draw(texture, {1, 1}, {0, 0}, 0.0f, {5, 5}), D3D_OK);
     const control::Frame& frame = Presented();

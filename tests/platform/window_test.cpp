@@ -7,6 +7,7 @@
 
 #include "platform/control.h"
 #include "platform/win32.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         wasHeadless = control::IsHeadless();
-        control::SetHeadless(true);
-        control::Reset();
+        testsupport::ResetHeadless();
         received.clear();
         createResult = 0;
         WNDCLASSEXA windowClass = ClassNamed("tarnwick");
