@@ -7,65 +7,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 editor="$build/editor/editor"
 game="$build/game/game"
-work=$(mktemp -d /tmp/editor_window_XXXXXX)
-display=":64"
-xvfb_pid=""
-program_pid=""
-
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+init_work editor_window
+on_fail() {
     [ -f "$work/out.txt" ] && sed 's/^/  program: /' "$work/out.txt" >&2
-    exit 1
 }
-
-# What a window manager's close button sends: WM_DELETE_WINDOW.
-cat > "$work/close_window.c" <<'C'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-    if (argc < 2) return 2;
-    Display* display = XOpenDisplay(NULL);
-    if (!display) return 1;
-    Window window = (Window)strtoul(argv[1], NULL, 0);
-    XEvent event = {0};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-    return 0;
-}
-C
-cc -o "$work/close_window" "$work/close_window.c" -lX11 || fail "cannot build the close helper"
-
-for attempt in 1 2 3 4 5; do
-    if [ -e "/tmp/.X${display#:}-lock" ]; then
-        display=":$((40 + RANDOM % 50))"
-        continue
-    fi
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    if kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-    xvfb_pid=""
-    display=":$((40 + RANDOM % 50))"
-done
-[ -n "$xvfb_pid" ] || fail "Xvfb did not start"
-export DISPLAY="$display"
-
-# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
-echo "leak:libdbus-1.so" >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+start_xvfb
+build_close_helper
 
 cp -r "$build/data" "$work/data"
 rm -f "$work/data/levels/level.lvl" "$work/data/levels/level.lvl.dat" "$work"/data/levels/*.dat
@@ -75,33 +23,7 @@ start() {
     local program=$1 title=$2
     (cd "$work/data" && exec "$program" > "$work/out.txt" 2>&1) &
     program_pid=$!
-    window=""
-    for _ in $(seq 1 100); do
-        window=$(xdotool search --name "$title" 2>/dev/null | tail -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window titled $title"
-    # The window that the first search finds may still be replaced while the program starts.
-    sleep 1
-    window=$(xdotool search --name "$title" | tail -n 1)
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    read -r origin_x origin_y < <(xwininfo -id "$window" |
-        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
-    sleep 0.5
-}
-
-# Ends when the program exits; its exit code must be 0.
-wait_exit() {
-    local code=0
-    for _ in $(seq 1 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end ($1)"
-    wait "$program_pid" || code=$?
-    program_pid=""
-    [ "$code" -eq 0 ] || fail "exit code $code ($1)"
+    find_window "$title"
 }
 
 # The pointer to a client pixel, moved as a mouse moves it: an absolute xdotool move warps the
@@ -136,27 +58,6 @@ hold() {
 key() {
     xdotool key --delay 150 "$@"
     sleep 0.5
-}
-
-shot() {
-    import -window root "$work/$1.png"
-    convert "$work/$1.png" -crop "800x600+$origin_x+$origin_y" +repage "$work/$1.png"
-}
-
-# Pixels of one exact colour in a region (width x height + x + y) of a screenshot.
-count_colour() {
-    convert "$1" -crop "$3" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%[fx:round(mean*w*h)]' info:
-}
-
-# Pixels unlike the clear colour in a region of a screenshot.
-count_drawn() {
-    convert "$1" -crop "$2" +repage -fill white -opaque "rgb(127,249,248)" -fill black \
-        +opaque white -negate -format '%[fx:round(mean*w*h)]' info:
-}
-
-above() {
-    awk -v value="$1" -v least="$2" 'BEGIN { exit !(value + 0 >= least) }'
 }
 
 # World point of a client pixel at the start zoom of 0.25 with the view at (0, 0).
@@ -246,8 +147,5 @@ key Escape
 wait_exit "the game"
 grep -qxF 'Level loaded: levels\level.lvl' "$work/out.txt" || fail "the game did not start level.lvl"
 
-if [ -n "${EDITOR_WINDOW_SHOTS:-}" ]; then
-    mkdir -p "$EDITOR_WINDOW_SHOTS"
-    cp "$work"/*.png "$EDITOR_WINDOW_SHOTS"/
-fi
+keep_shots "${EDITOR_WINDOW_SHOTS:-}"
 echo "editor window test passed"

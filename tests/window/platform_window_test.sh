@@ -5,52 +5,22 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 tests="$build/tests/platform_tests"
-work=$(mktemp -d /tmp/platform_window_XXXXXX)
-xvfb_pid=""
-test_pid=""
-
-cleanup() {
-    [ -n "$test_pid" ] && kill "$test_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+init_work platform_window
+on_fail() {
     [ -f "$work/test.log" ] && cat "$work/test.log" >&2
-    exit 1
 }
 
 [ -x "$tests" ] || fail "no $tests"
-
-display=""
-for attempt in $(seq 1 10); do
-    candidate=":$((10 + RANDOM % 90))"
-    [ -e "/tmp/.X${candidate#:}-lock" ] && continue
-    Xvfb "$candidate" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    if kill -0 "$xvfb_pid" 2>/dev/null; then
-        display="$candidate"
-        break
-    fi
-    xvfb_pid=""
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY="$display"
-
-# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
-echo "leak:libdbus-1.so" >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+start_xvfb
 
 PLATFORM_HEADLESS=0 PLATFORM_SHOT_DIR="$work" "$tests" --gtest_filter='RealWindow.*' \
     >"$work/test.log" 2>&1 &
-test_pid=$!
+program_pid=$!
 
 for i in $(seq 1 200); do
     [ -f "$work/ready" ] && break
-    kill -0 "$test_pid" 2>/dev/null || fail "the test ended before its window was ready"
+    kill -0 "$program_pid" 2>/dev/null || fail "the test ended before its window was ready"
     sleep 0.1
 done
 [ -f "$work/ready" ] || fail "the window never became ready"
@@ -122,8 +92,8 @@ expect_pixel 90 70 'srgb(32,96,160)' "the background left of the stretched quad"
 expect_pixel 395 295 'srgb(32,96,160)' "the stretched background"
 touch "$work/stretched"
 
-wait "$test_pid" || fail "the RealWindow tests failed"
-test_pid=""
+wait "$program_pid" || fail "the RealWindow tests failed"
+program_pid=""
 grep -q '\[  PASSED  \] 1 test' "$work/test.log" || fail "RealWindow did not run"
 cat "$work/test.log"
 echo "platform window: OK"
