@@ -11,6 +11,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
+#include "support/draw_log.h"
 #include "support/headless.h"
 
 namespace {
@@ -398,10 +399,7 @@ TEST_F(FontTest, BothCallsAreLogged) {
     RECT rect = Measure(font, "Vimbrelo", 100, 50);
     font->DrawTextA("Vimbrelo", -1, &rect, 0, 0xFF964632);
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    std::vector<control::DrawCall> texts;
-    for (const control::DrawCall& call : control::LastFrameLog()) {
-        if (call.kind == control::DrawCall::Text) texts.push_back(call);
-    }
+    std::vector<control::DrawCall> texts = testsupport::FrameCalls(control::DrawCall::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].format, DT_CALCRECT);
     EXPECT_EQ(texts[1].format, 0u);

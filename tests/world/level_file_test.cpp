@@ -3,27 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "support/device_test.h"
 #include "world/level.h"
 
 namespace {
-
-std::string ReadText(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream file(name, std::ios::binary);
-    file << text;
-}
 
 class LevelFileTest : public testsupport::DeviceTest {
 protected:
@@ -57,8 +43,8 @@ TEST_F(LevelFileTest, SaveWritesTheLevelAndResetsTheBestTime) {
     level.bestTime = 4321;
     std::string output = Output([&] { EXPECT_TRUE(level.Save("levels\\level.lvl")); });
     EXPECT_EQ(output, "Level saved: levels\\level.lvl\n");
-    EXPECT_EQ(ReadText("levels/level.lvl"), ExampleFile);
-    EXPECT_EQ(ReadText("levels/level.lvl.dat"), "-1\n");
+    EXPECT_EQ(directory.Read("levels/level.lvl"), ExampleFile);
+    EXPECT_EQ(directory.Read("levels/level.lvl.dat"), "-1\n");
     EXPECT_EQ(level.GetBestTime(), -1);
     EXPECT_STREQ(level.path, "levels\\level.lvl");
     // Nothing is left beside the level but the level and its best time.
@@ -69,11 +55,11 @@ TEST_F(LevelFileTest, SaveWritesTheLevelAndResetsTheBestTime) {
 }
 
 TEST_F(LevelFileTest, SaveReplacesAnOldFileWhole) {
-    WriteText("levels/level.lvl", std::string(5000, '7'));
+    directory.Write("levels/level.lvl", std::string(5000, '7'));
     Level level;
     MakeExample(&level);
     ASSERT_TRUE(level.Save("levels\\level.lvl"));
-    EXPECT_EQ(ReadText("levels/level.lvl"), ExampleFile);
+    EXPECT_EQ(directory.Read("levels/level.lvl"), ExampleFile);
 }
 
 TEST_F(LevelFileTest, SaveAndLoadGiveBackTheLevel) {
@@ -112,7 +98,7 @@ TEST_F(LevelFileTest, SaveAndLoadGiveBackTheLevel) {
 }
 
 TEST_F(LevelFileTest, SaveWithoutAMarkIsRefused) {
-    WriteText("levels/level.lvl", "old level");
+    directory.Write("levels/level.lvl", "old level");
     Level level;
     level.AddPoint(Vec2(0.0f, 0.0f));
     std::string output = Output([&] { EXPECT_FALSE(level.Save("levels\\level.lvl")); });
@@ -125,7 +111,7 @@ TEST_F(LevelFileTest, SaveWithoutAMarkIsRefused) {
     output = Output([&] { EXPECT_FALSE(level.Save("levels\\level.lvl")); });
     EXPECT_EQ(output, "ERROR: No start point defined (press 1 to place it)\n");
 
-    EXPECT_EQ(ReadText("levels/level.lvl"), "old level");
+    EXPECT_EQ(directory.Read("levels/level.lvl"), "old level");
     EXPECT_FALSE(std::filesystem::exists("levels/level.lvl.dat"));
     EXPECT_STREQ(level.path, "");
 }
@@ -135,7 +121,7 @@ TEST_F(LevelFileTest, ShortLinesSaveAndLoad) {
     empty.SetStart(Vec2(1.0f, 2.0f));
     empty.SetGoal(Vec2(3.0f, 4.0f));
     ASSERT_TRUE(empty.Save("empty.lvl"));
-    EXPECT_EQ(ReadText("empty.lvl"), "1.000000 2.000000\n3.000000 4.000000\n0\n");
+    EXPECT_EQ(directory.Read("empty.lvl"), "1.000000 2.000000\n3.000000 4.000000\n0\n");
     Level loaded;
     ASSERT_TRUE(loaded.Load("empty.lvl"));
     EXPECT_TRUE(loaded.hasStart && loaded.hasGoal);
@@ -150,7 +136,8 @@ TEST_F(LevelFileTest, ShortLinesSaveAndLoad) {
     one.SetGoal(Vec2(3.0f, 4.0f));
     one.AddPoint(Vec2(5.5f, -6.25f));
     ASSERT_TRUE(one.Save("one.lvl"));
-    EXPECT_EQ(ReadText("one.lvl"), "1.000000 2.000000\n3.000000 4.000000\n1\n5.500000 -6.250000\n");
+    EXPECT_EQ(directory.Read("one.lvl"),
+              "1.000000 2.000000\n3.000000 4.000000\n1\n5.500000 -6.250000\n");
     ASSERT_TRUE(loaded.Load("one.lvl"));
     EXPECT_EQ(loaded.pointCount, 1);
     EXPECT_EQ(loaded.lastPoint, Vec2(5.5f, -6.25f));
@@ -166,7 +153,7 @@ TEST_F(LevelFileTest, AnyWhiteSpaceSeparatesTheValues) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        WriteText("any.lvl", text);
+        directory.Write("any.lvl", text);
         Level level;
         ASSERT_TRUE(level.Load("any.lvl"));
         EXPECT_EQ(level.start, Vec2(100.0f, 200.0f));
@@ -207,7 +194,7 @@ TEST_F(LevelFileTest, MalformedFilesKeepWhatWasReadBeforeTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteText("bad.lvl", c.text);
+        directory.Write("bad.lvl", c.text);
         Level level;
         std::string output = Output([&] { EXPECT_TRUE(level.Load("bad.lvl")); });
         EXPECT_EQ(output, "Level loaded: bad.lvl\n");
@@ -221,8 +208,8 @@ TEST_F(LevelFileTest, MalformedFilesKeepWhatWasReadBeforeTheFault) {
 }
 
 TEST_F(LevelFileTest, LoadReplacesTheLevelButKeepsTheRightBlockSetting) {
-    WriteText("a.lvl", "1 2 3 4 3 0 0 1 1 2 2");
-    WriteText("b.lvl", "5 6");
+    directory.Write("a.lvl", "1 2 3 4 3 0 0 1 1 2 2");
+    directory.Write("b.lvl", "5 6");
     Level level;
     level.drawRightBlock = false;
     ASSERT_TRUE(level.Load("a.lvl"));
@@ -259,8 +246,8 @@ TEST_F(LevelFileTest, MissingFileLeavesTheLevelAsItWas) {
 TEST_F(LevelFileTest, SaveThatCannotWriteChangesNothing) {
     Level level;
     MakeExample(&level);
-    WriteText("kept.lvl", "1 2 3 4 0");
-    WriteText("kept.lvl.dat", "777\n");
+    directory.Write("kept.lvl", "1 2 3 4 0");
+    directory.Write("kept.lvl.dat", "777\n");
     ASSERT_TRUE(level.Load("kept.lvl"));
     MakeExample(&level);
     std::string output = Output([&] { EXPECT_FALSE(level.Save("nofolder\\level.lvl")); });
@@ -268,7 +255,7 @@ TEST_F(LevelFileTest, SaveThatCannotWriteChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists("nofolder"));
     EXPECT_EQ(level.GetBestTime(), 777);
     EXPECT_STREQ(level.path, "kept.lvl");
-    EXPECT_EQ(ReadText("kept.lvl.dat"), "777\n");
+    EXPECT_EQ(directory.Read("kept.lvl.dat"), "777\n");
 
     // A folder where the file should go: the written copy cannot replace it and is removed.
     std::filesystem::create_directory("levels/level.lvl");
@@ -295,28 +282,28 @@ TEST_F(LevelFileTest, PathsLongerThanTheFieldAreRefused) {
 
     ASSERT_TRUE(level.Save(longest.c_str()));
     EXPECT_EQ(level.path, longest);
-    EXPECT_EQ(ReadText(longest + ".dat"), "-1\n");
+    EXPECT_EQ(directory.Read(longest + ".dat"), "-1\n");
     Level loaded;
     ASSERT_TRUE(loaded.Load(longest.c_str()));
     EXPECT_EQ(loaded.pointCount, 2);
 }
 
 TEST_F(LevelFileTest, BestTimeFileIsReadAndWritten) {
-    WriteText("levels/fast.lvl", ExampleFile);
-    WriteText("levels/fast.lvl.dat", "1234\r\n");
+    directory.Write("levels/fast.lvl", ExampleFile);
+    directory.Write("levels/fast.lvl.dat", "1234\r\n");
     Level level;
     ASSERT_TRUE(level.Load("levels\\fast.lvl"));
     EXPECT_EQ(level.GetBestTime(), 1234);
     level.SaveBestTime(1200);
     EXPECT_EQ(level.GetBestTime(), 1200);
-    EXPECT_EQ(ReadText("levels/fast.lvl.dat"), "1200\n");
+    EXPECT_EQ(directory.Read("levels/fast.lvl.dat"), "1200\n");
 
     // The menu level's best-time file is menu.dat.dat, which nothing writes.
-    WriteText("menu.dat", ExampleFile);
+    directory.Write("menu.dat", ExampleFile);
     Level menu;
     ASSERT_TRUE(menu.Load("menu.dat"));
     EXPECT_EQ(menu.GetBestTime(), -1);
-    WriteText("menu.dat.dat", "55");
+    directory.Write("menu.dat.dat", "55");
     ASSERT_TRUE(menu.Load("menu.dat"));
     EXPECT_EQ(menu.GetBestTime(), 55);
 }
@@ -330,10 +317,10 @@ TEST_F(LevelFileTest, MalformedBestTimeMeansNone) {
         {"", -1},         {"abc", -1}, {"99999999999", -1}, {"nan", -1},
         {" 42 junk", 42}, {"-5", -5},  {"12.7", 12},        {std::string("\x00", 1), -1},
     };
-    WriteText("t.lvl", ExampleFile);
+    directory.Write("t.lvl", ExampleFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        WriteText("t.lvl.dat", c.text);
+        directory.Write("t.lvl.dat", c.text);
         Level level;
         ASSERT_TRUE(level.Load("t.lvl"));
         EXPECT_EQ(level.GetBestTime(), c.bestTime);
@@ -341,7 +328,7 @@ TEST_F(LevelFileTest, MalformedBestTimeMeansNone) {
 }
 
 TEST_F(LevelFileTest, BestTimeThatCannotBeWrittenIsStillKept) {
-    WriteText("levels/x.lvl", ExampleFile);
+    directory.Write("levels/x.lvl", ExampleFile);
     Level level;
     ASSERT_TRUE(level.Load("levels\\x.lvl"));
     std::filesystem::remove_all("levels");
