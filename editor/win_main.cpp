@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/keyboard.h"
 #include "engine/mouse.h"
+#include "engine/program_window.h"
 #include "engine/window_config.h"
 #include "world/level.h"
 #include "world/rider.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-const char WindowClassName[] = "tarnwick";
 const char WindowTitle[] = "Wow";
-// Captioned, with system menu and minimise and maximise boxes, but no sizing border.
-constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WindowExStyle = WS_EX_CLIENTEDGE;
 
 const char HelpFontFace[] = "Fixedsys";
@@ -53,21 +51,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     int windowWidth = config.width;
     int windowHeight = config.height;
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXA);
-    windowClass.style = CS_CLASSDC;
-    windowClass.lpfnWndProc = EditorWndProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = WindowClassName;
-    RegisterClassExA(&windowClass);
-
-    RECT rect{0, 0, windowWidth, windowHeight};
-    AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
-    HWND window = CreateWindowExA(WindowExStyle, WindowClassName, WindowTitle, WindowStyle,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, hInstance, nullptr);
+    HWND window = CreateProgramWindow(EditorWndProc, WindowTitle, WindowExStyle, windowWidth,
+                                      windowHeight, hInstance);
     ShowWindow(window, nCmdShow);
     UpdateWindow(window);
     SetFocus(window);
@@ -143,6 +128,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     DestroyKeyboard();
     ReleaseInput();
     DestroyGraphics();
-    UnregisterClassA(WindowClassName, hInstance);
+    UnregisterClassA(ProgramWindowClass, hInstance);
     return 0;
 }

@@ -5,15 +5,13 @@
 #include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/keyboard.h"
+#include "engine/program_window.h"
 #include "engine/window_config.h"
 #include "game/game.h"
 
 namespace {
 
-const char WindowClassName[] = "tarnwick";
 const char WindowTitle[] = "..";
-// Captioned, with system menu and minimise and maximise boxes, but no sizing border.
-constexpr DWORD WindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 }  // namespace
 
@@ -39,21 +37,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     int windowWidth = config.width;
     int windowHeight = config.height;
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXA);
-    windowClass.style = CS_CLASSDC;
-    windowClass.lpfnWndProc = WndProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = WindowClassName;
-    RegisterClassExA(&windowClass);
-
-    RECT rect{0, 0, windowWidth, windowHeight};
-    AdjustWindowRectEx(&rect, WindowStyle, FALSE, 0);
-    HWND window = CreateWindowExA(0, WindowClassName, WindowTitle, WindowStyle, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top,
-                                  nullptr, nullptr, hInstance, nullptr);
+    HWND window =
+        CreateProgramWindow(WndProc, WindowTitle, 0, windowWidth, windowHeight, hInstance);
     ShowWindow(window, nCmdShow);
     UpdateWindow(window);
 
@@ -78,6 +63,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     DestroyKeyboard();
     ReleaseInput();
     DestroyGraphics();
-    UnregisterClassA(WindowClassName, hInstance);
+    UnregisterClassA(ProgramWindowClass, hInstance);
     return 0;
 }
