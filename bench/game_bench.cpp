@@ -9,6 +9,7 @@
 #include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/keyboard.h"
+#include "engine/program_window.h"
 #include "game/game.h"
 #include "game/particle_system.h"
 #include "game/win_main.h"
@@ -38,19 +39,7 @@ public:
         control::Reset();
         control::SetHeadless(true);
         control::UseFakeCounter(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_CLASSDC;
-        windowClass.lpfnWndProc = WndProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "tarnwick";
-        RegisterClassExA(&windowClass);
-        DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        RECT rect{0, 0, 800, 600};
-        AdjustWindowRectEx(&rect, style, FALSE, 0);
-        window = CreateWindowExA(0, "tarnwick", "..", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = CreateProgramWindow(WndProc, "..", 0, 800, 600, GetModuleHandleA(nullptr));
         ShowWindow(window, SW_SHOWDEFAULT);
         SetFocus(window);
         CreateGraphics(window);
@@ -66,7 +55,7 @@ public:
         DestroyKeyboard();
         ReleaseInput();
         DestroyGraphics();
-        UnregisterClassA("tarnwick", GetModuleHandleA(nullptr));
+        UnregisterClassA(ProgramWindowClass, GetModuleHandleA(nullptr));
         std::error_code error;
         fs::current_path(previous, error);
         fs::remove_all(path, error);

@@ -9,32 +9,19 @@
 #include <string>
 
 #include "engine/graphics.h"
+#include "engine/program_window.h"
 #include "platform/control.h"
 #include "platform/win32.h"
 #include "world/level.h"
 
 namespace {
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // A headless 800 x 600 window with the graphics object, and a temporary folder for files.
 struct Environment {
     Environment() {
         control::SetHeadless(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = BenchWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "tarnwick";
-        RegisterClassExA(&windowClass);
-        RECT rect{0, 0, 800, 600};
-        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-        AdjustWindowRectEx(&rect, style, FALSE, 0);
-        HWND window = CreateWindowExA(0, "tarnwick", "bench", style, 0, 0, rect.right - rect.left,
-                                      rect.bottom - rect.top, nullptr, nullptr,
-                                      windowClass.hInstance, nullptr);
+        HWND window =
+            CreateProgramWindow(DefWindowProcA, "bench", 0, 800, 600, GetModuleHandleA(nullptr));
         ShowWindow(window, SW_SHOWDEFAULT);
         CreateGraphics(window);
         char pattern[] = "/tmp/level_bench.XXXXXX";

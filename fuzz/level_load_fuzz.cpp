@@ -12,27 +12,18 @@
 
 #include "engine/graphics.h"
 #include "engine/number_reader.h"
+#include "engine/program_window.h"
 #include "platform/control.h"
 #include "platform/win32.h"
 #include "world/level.h"
 
 namespace {
 
-LRESULT CALLBACK FuzzWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 struct Setup {
     Setup() {
         control::SetHeadless(true);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = FuzzWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "tarnwick";
-        RegisterClassExA(&windowClass);
-        HWND window = CreateWindowExA(0, "tarnwick", "fuzz", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
-                                      150, nullptr, nullptr, windowClass.hInstance, nullptr);
+        HWND window =
+            CreateProgramWindow(DefWindowProcA, "fuzz", 0, 200, 150, GetModuleHandleA(nullptr));
         CreateGraphics(window);
         // The file names go into Level::path; libFuzzer's own files stay in its working folder.
         char pattern[] = "/tmp/level_fuzz.XXXXXX";
