@@ -18,7 +18,8 @@ namespace control {
 void Reset();
 
 // Headless: no real window, nothing shown; input comes only from the calls below. On by default
-// when the environment has PLATFORM_HEADLESS=1 or no display.
+// only when the environment has PLATFORM_HEADLESS=1; without it, a missing display makes window
+// creation fail.
 void SetHeadless(bool headless);
 bool IsHeadless();
 

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -42,6 +43,11 @@ void ReadEnvironmentFailures(CoreState& s) {
     }
 }
 
+bool EnvironmentEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+}
+
 }  // namespace
 
 namespace platform {
@@ -49,15 +55,34 @@ namespace platform {
 bool Headless() {
     CoreState& s = State();
     if (!s.headlessSet) {
+        // Only tests ask for it: a player without a display must hear so, not get an invisible run.
         const char* flag = std::getenv("PLATFORM_HEADLESS");
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        bool noDisplay = (display == nullptr || *display == '\0') &&
-                         (wayland == nullptr || *wayland == '\0');
-        s.headless = (flag != nullptr && std::strcmp(flag, "1") == 0) || noDisplay;
+        s.headless = flag != nullptr && std::strcmp(flag, "1") == 0;
         s.headlessSet = true;
     }
     return s.headless;
+}
+
+const char* DisplayDrivers() {
+    // Only drivers that show a window to someone: the library's stand-ins without a screen would
+    // make the same invisible run as headless.
+    static std::string drivers;
+    drivers.clear();
+    if (!EnvironmentEmpty("DISPLAY")) drivers += "x11,";
+    if (!EnvironmentEmpty("WAYLAND_DISPLAY")) drivers += "wayland,";
+    drivers += "KMSDRM";
+    return drivers.c_str();
+}
+
+void ReportNoDisplay(const char* reason) {
+    if (!EnvironmentEmpty("DISPLAY")) {
+        std::fprintf(stderr, "Cannot open display \"%s\"", std::getenv("DISPLAY"));
+    } else if (!EnvironmentEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "Cannot open Wayland display \"%s\"", std::getenv("WAYLAND_DISPLAY"));
+    } else {
+        std::fprintf(stderr, "Cannot open a display: DISPLAY is not set");
+    }
+    std::fprintf(stderr, " (%s)\n", reason);
 }
 
 bool ShouldFail(const char* name, HRESULT* result) {

@@ -11,6 +11,10 @@ namespace platform {
 
 // Settings and the failure switch (core.cpp).
 bool Headless();
+// The video drivers to try, in order, for the displays that the environment names.
+const char* DisplayDrivers();
+// One line on standard error: the display that could not be opened, and why.
+void ReportNoDisplay(const char* reason);
 // Counts the call; true when the failure switch says it must fail now, with the result to give.
 bool ShouldFail(const char* name, HRESULT* result = nullptr);
 

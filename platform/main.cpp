@@ -2,11 +2,14 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/win32.h"
 
 int main(int argc, char** argv) {
+    // A file or a pipe gets each line as it is printed, so a log survives a killed program.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     SDL_SetMainReady();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -96,9 +96,10 @@ above "$figure" 300 || fail "no figure in the top right corner ($figure pixels)"
 preview=$(count_colour "$work/drawn.png" "rgb(0,0,0)" 40x120+715+420)
 above "$preview" 20 || fail "no preview segment towards the cursor ($preview pixels)"
 key ctrl+s
+# Reported while the editor still runs, not held back until it ends.
+grep -qxF 'Level saved: levels\level.lvl' "$work/out.txt" || fail "no save reported"
 "$work/close_window" "$window"
 wait_exit "close button"
-grep -qxF 'Level saved: levels\level.lvl' "$work/out.txt" || fail "no save reported"
 
 expected=$(world 150 400; world 650 380; echo 3; world 100 420; world 400 470; world 700 400)
 [ "$(cat "$work/data/levels/level.lvl")" = "$expected" ] ||

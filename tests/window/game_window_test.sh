@@ -47,6 +47,8 @@ run_title=$(count_colour "$work/run.png" "rgb(150,70,50)")
 above "$run_title" 50 && fail "run: the title is still drawn ($run_title pixels)"
 run_grass=$(count_colour "$work/run.png" "rgb(65,197,43)")
 above "$run_grass" "$((grass + 1000))" || fail "run: the ground is not closer ($run_grass vs $grass)"
+# Standard output is a file here: the line is in it while the game still runs.
+grep -qF 'Level loaded: levels\01_' "$work/out.txt" || fail "the load was not logged at once"
 
 # 3. Esc, Esc, Esc: level selection, main menu, quit.
 key Escape
@@ -56,8 +58,6 @@ above "$back_title" 50 || fail "Esc from the run: no menu"
 key Escape
 key Escape
 wait_exit "Esc, Esc, Esc"
-# Standard output reaches the file when the program ends.
-grep -qF 'Level loaded: levels\01_' "$work/out.txt" || fail "the first level was not loaded"
 
 # 4. A configured size, closed with the close button.
 start_game "1024 768"

@@ -42,10 +42,13 @@ start_xvfb() {
     number=$(head -n 1 "$work/display")
     [[ "$number" =~ ^[0-9]+$ ]] || { xvfb_pid=""; fail "Xvfb did not start"; }
     export DISPLAY=":$number"
+    quiet_sdl_leaks
+}
 
-    # SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
+# SDL's video start-up leaves a block of libdbus behind; under LeakSanitizer that is not ours.
+quiet_sdl_leaks() {
     echo "leak:libdbus-1.so" >"$work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
 # $work/close_window <id> sends what a window manager's close button sends: WM_DELETE_WINDOW.
