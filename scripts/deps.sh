@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-comic-neue fonts-dejavu-core
     librsvg2-bin xvfb xdotool imagemagick x11-utils libx11-dev
+    desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the game and starts it from its data folder.
+# Builds the game, installs it into the build tree and starts it through its launcher, so that
+# the settings, levels and best times live in the player's folder and outlast the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target game
-cd build/release/data
-exec ../game/game
+cmake --build --preset release -j "$(nproc)" --target dist
+cmake --install build/release --prefix build/release/prefix >/dev/null
+exec build/release/prefix/bin/vimbrelo "$@"
