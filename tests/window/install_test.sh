@@ -47,6 +47,9 @@ launch() {
 close() {
     "$work/close_window" "$window"
     wait_exit "$1"
+    # An image the folder does not lead to is reported as a failed load.
+    grep -q FAILED "$work/out.txt" && fail "$1: $(grep -m 1 FAILED "$work/out.txt")"
+    return 0
 }
 
 writable() {
@@ -106,7 +109,11 @@ cp "$shipped/levels/05_valley.lvl" "$shipped/levels/07_new_one.lvl"
 chmod -R a-w "$prefix"
 before=$(listing)
 
-# 5. Started again (a relative XDG_DATA_HOME counts as none): everything kept, the new level there.
+# 5. Started again from the prefix moved elsewhere (a relative XDG_DATA_HOME counts as none):
+# everything kept, the new level there, the links following the move.
+mv "$prefix" "$work/moved prefix"
+prefix="$work/moved prefix"
+shipped="$prefix/share/games/vimbrelo"
 launch '^\.\.$' XDG_DATA_HOME="relative/data" "$prefix/bin/vimbrelo"
 [ "$(client_size)" = "1024x768" ] || fail "after reinstall: client area $(client_size), not 1024x768"
 check_prepared "$folder" "$shipped"
