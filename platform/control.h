@@ -39,7 +39,8 @@ int64_t GetSleptMs();  // total of Sleep arguments since Reset
 // "ID3DXFont::DrawTextA", "DirectInput8Create", "IDirectInput8::CreateDevice",
 // "IDirectInputDevice8::SetDataFormat", "IDirectInputDevice8::SetCooperativeLevel",
 // "IDirectInputDevice8::SetProperty", "IDirectInputDevice8::Acquire",
-// "IDirectInputDevice8::GetDeviceState", "IDirectInputDevice8::GetDeviceData".
+// "IDirectInputDevice8::GetDeviceState", "IDirectInputDevice8::GetDeviceData", "_commit"
+// (fails with EIO).
 // PLATFORM_FAIL="name,name" in the environment fails those calls always.
 void FailCall(const std::string& name, int times = -1, HRESULT result = E_FAIL);
 void ClearFailures();

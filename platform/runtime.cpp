@@ -21,6 +21,18 @@ std::string PosixPath(const char* path) {
     return result;
 }
 
+// The platform's read-only attribute. Permission bits alone would not bind the superuser, so the
+// layer refuses such files itself.
+bool ReadOnly(const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Without following a link: a link carries no attribute of its own.
+bool ReadOnlyEntry(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && ReadOnly(info);
+}
+
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Wildcards as the platform's file system matches them: case-insensitive, '*' any run,
@@ -88,7 +100,7 @@ bool Describe(const std::string& folder, const std::string& name, _finddata_t* d
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 && lstat(path.c_str(), &info) != 0) return false;
     data->attrib = S_ISDIR(info.st_mode) ? _A_SUBDIR : _A_NORMAL;
-    if ((info.st_mode & S_IWUSR) == 0) data->attrib |= _A_RDONLY;
+    if (ReadOnly(info)) data->attrib |= _A_RDONLY;
     data->time_create = info.st_ctime;
     data->time_access = info.st_atime;
     data->time_write = info.st_mtime;
@@ -180,11 +192,16 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
     if (fileName == nullptr || mode == nullptr) return EINVAL;
     if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') return EINVAL;
     std::string posixMode;
+    bool writes = false;
     for (const char* c = mode; *c != '\0'; ++c) {
         // Text mode is the only mode here.
         if (*c != 't') posixMode += *c;
+        writes = writes || *c == 'w' || *c == 'a' || *c == '+';
     }
     std::string path = PosixPath(fileName);
+    // Checked before opening: "w" would empty the file. A link is followed, as the open would.
+    struct stat target {};
+    if (writes && stat(path.c_str(), &target) == 0 && ReadOnly(target)) return EACCES;
     FILE* opened = std::fopen(path.c_str(), posixMode.c_str());
     if (opened == nullptr) return errno != 0 ? errno : ENOENT;
     // The platform refuses to open a folder as a file.
@@ -197,11 +214,34 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
     return 0;
 }
 
+int _fileno(FILE* file) {
+    if (file == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fileno(file);
+}
+
+int _commit(int descriptor) {
+    if (platform::ShouldFail("_commit")) {
+        errno = EIO;
+        return -1;
+    }
+    return fsync(descriptor) == 0 ? 0 : -1;
+}
+
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (existingFileName == nullptr || newFileName == nullptr) return FALSE;
     std::string from = PosixPath(existingFileName);
     std::string to = PosixPath(newFileName);
-    if (flags & MOVEFILE_REPLACE_EXISTING) return std::rename(from.c_str(), to.c_str()) == 0;
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+        // rename replaces a link at the target, never what it points to.
+        if (ReadOnlyEntry(to)) {
+            errno = EACCES;
+            return FALSE;
+        }
+        return std::rename(from.c_str(), to.c_str()) == 0;
+    }
     // Without the flag an existing target must stay: link fails on it, and nothing is lost.
     if (link(from.c_str(), to.c_str()) == 0) {
         unlink(from.c_str());
@@ -218,6 +258,10 @@ BOOL DeleteFileA(LPCSTR fileName) {
     std::string path = PosixPath(fileName);
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return FALSE;
+    if (ReadOnly(info)) {
+        errno = EACCES;
+        return FALSE;
+    }
     return unlink(path.c_str()) == 0;
 }
 

@@ -29,10 +29,20 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data);
 int _findnext(intptr_t handle, _finddata_t* data);
 int _findclose(intptr_t handle);
 
+// A file without a write permission bit for anyone stands for the platform's read-only
+// attribute, which binds every user, the superuser included: the calls below neither open it for
+// writing, nor replace it, nor delete it (EACCES, the platform's ERROR_ACCESS_DENIED).
+
 // fopen for paths written with '\' separators; 0 on success.
 errno_t fopen_s(FILE** file, const char* fileName, const char* mode);
 
+// The descriptor beneath an open file, and the write of what the system holds of it to the disk
+// (0, or -1 with errno set).
+int _fileno(FILE* file);
+int _commit(int descriptor);
+
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+// A symbolic link at newFileName is replaced itself; the file it points to is left alone.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-// Names made from a level path: its best-time file and the file a save writes first.
+// Names made from a level path: its best-time file and the files a store writes first.
 constexpr int DerivedNameSize = 64;
-static_assert(LevelPathSize - 1 + 5 <= DerivedNameSize);
+static_assert(LevelPathSize - 1 + sizeof(".dat.tmp") <= DerivedNameSize);
 
 bool PathFits(const char* path) {
     if (path != nullptr && std::strlen(path) < static_cast<size_t>(LevelPathSize)) return true;
@@ -21,6 +21,24 @@ FILE* Open(const char* name, const char* mode) {
     FILE* file = nullptr;
     if (fopen_s(&file, name, mode) != 0) return nullptr;
     return file;
+}
+
+// Writes the file named name whole or not at all. The content goes to a file beside it, which
+// is on the disk before it is renamed over the old one: a failed write, a full disk or a crash
+// at any moment leaves the old file as it was.
+template <typename Write>
+bool StoreWhole(const char* name, Write write) {
+    char temporary[DerivedNameSize];
+    int length = std::snprintf(temporary, sizeof(temporary), "%s.tmp", name);
+    if (length < 0 || length >= DerivedNameSize) return false;
+    FILE* file = Open(temporary, "wt");
+    if (file == nullptr) return false;
+    write(file);
+    bool written = std::fflush(file) == 0 && std::ferror(file) == 0 && _commit(_fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (written && MoveFileExA(temporary, name, MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileA(temporary);
+    return false;
 }
 
 }  // namespace
@@ -48,28 +66,18 @@ bool Level::Save(const char* fileName) {
     }
     if (!PathFits(fileName)) return false;
 
-    // The old file stays whole until the new one is complete: it is written beside it and then
-    // renamed over it.
-    char temporary[DerivedNameSize];
-    std::snprintf(temporary, sizeof(temporary), "%s.tmp", fileName);
-    FILE* file = Open(temporary, "wt");
-    if (file == nullptr) {
-        std::printf("ERROR: Could not write level file %s\n", fileName);
-        return false;
-    }
-    WritePoint(file, &start);
-    WritePoint(file, &goal);
-    std::fprintf(file, "%d\n", pointCount);
-    if (pointCount == 1) {
-        WritePoint(file, &lastPoint);
-    } else if (pointCount > 1) {
-        WritePoint(file, &segments[0].p0);
-        for (const Segment& segment : segments) WritePoint(file, &segment.p1);
-    }
-    bool written = std::ferror(file) == 0;
-    written = std::fclose(file) == 0 && written;
-    if (!written || !MoveFileExA(temporary, fileName, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary);
+    bool written = StoreWhole(fileName, [this](FILE* file) {
+        WritePoint(file, &start);
+        WritePoint(file, &goal);
+        std::fprintf(file, "%d\n", pointCount);
+        if (pointCount == 1) {
+            WritePoint(file, &lastPoint);
+        } else if (pointCount > 1) {
+            WritePoint(file, &segments[0].p0);
+            for (const Segment& segment : segments) WritePoint(file, &segment.p1);
+        }
+    });
+    if (!written) {
         std::printf("ERROR: Could not write level file %s\n", fileName);
         return false;
     }
@@ -143,13 +151,8 @@ bool Level::SaveBestTime(int hundredths) {
     if (path[0] == '\0') return false;
     char bestTimeName[DerivedNameSize];
     std::snprintf(bestTimeName, sizeof(bestTimeName), "%s.dat", path);
-    FILE* file = Open(bestTimeName, "wt");
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        std::fprintf(file, "%d\n", bestTime);
-        written = std::ferror(file) == 0;
-        written = std::fclose(file) == 0 && written;
-    }
+    bool written =
+        StoreWhole(bestTimeName, [this](FILE* file) { std::fprintf(file, "%d\n", bestTime); });
     if (!written) std::printf("ERROR: Could not write best time file %s\n", bestTimeName);
     return written;
 }

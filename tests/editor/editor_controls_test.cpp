@@ -1,6 +1,7 @@
 #include "editor/editor_controls.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -95,6 +96,24 @@ TEST_F(EditorControlsTest, SavingWithoutALevelsFolderReportsTheFailure) {
         script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save().Wait(2).Run();
     EXPECT_EQ(run.out, "ERROR: Could not write level file levels\\level.lvl\n");
     EXPECT_FALSE(dir.Exists("levels"));
+}
+
+// No write bit for anyone is the platform's read-only attribute, which binds root too.
+TEST_F(EditorControlsTest, SavingOverAWriteProtectedLevelKeepsItAndItsMode) {
+    const std::string old = testsupport::LevelText(V(0, 0), V(100, 0), {V(-50, 10), V(150, 10)});
+    dir.Write(LevelFile, old);
+    dir.Write("levels/level.lvl.dat", "4321\n");
+    ASSERT_EQ(chmod((dir.Path() + "/" + LevelFile).c_str(), 0444), 0);
+    Script script;
+    testsupport::ProgramRun run =
+        script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save().Wait(2).Run();
+    EXPECT_EQ(run.out, "ERROR: Could not write level file levels\\level.lvl\n");
+    EXPECT_EQ(dir.Read(LevelFile), old);
+    EXPECT_EQ(dir.Read("levels/level.lvl.dat"), "4321\n");
+    struct stat info {};
+    ASSERT_EQ(stat((dir.Path() + "/" + LevelFile).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_FALSE(dir.Exists("levels/level.lvl.tmp"));
 }
 
 TEST_F(EditorControlsTest, CtrlSSavesOncePerPressOfSOrOfCtrl) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,78 @@ TEST_F(Runtime, MoveAndDelete) {
     EXPECT_FALSE(DeleteFileA("d\\moved"));
     EXPECT_FALSE(DeleteFileA("d"));
     EXPECT_TRUE(fs::exists("d"));
+}
+
+std::string Content(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// No write bit for anyone is the read-only attribute, which binds the superuser too.
+TEST_F(Runtime, ReadOnlyFilesAreNeitherWrittenNorReplacedNorDeleted) {
+    fs::create_directory("levels");
+    Touch("levels/level.lvl", "kept");
+    Touch("levels/group.lvl", "group");
+    Touch("new.tmp", "new");
+    ASSERT_EQ(chmod("levels/level.lvl", 0444), 0);
+    ASSERT_EQ(chmod("levels/group.lvl", 0464), 0);
+    for (const char* mode : {"wt", "w", "a", "at", "r+", "w+"}) {
+        FILE* file = nullptr;
+        EXPECT_EQ(fopen_s(&file, "levels\\level.lvl", mode), EACCES) << mode;
+        EXPECT_EQ(file, nullptr) << mode;
+    }
+    FILE* file = nullptr;
+    ASSERT_EQ(fopen_s(&file, "levels\\level.lvl", "rt"), 0);
+    std::fclose(file);
+    errno = 0;
+    EXPECT_FALSE(MoveFileExA("new.tmp", "levels\\level.lvl", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_FALSE(DeleteFileA("levels\\level.lvl"));
+    EXPECT_EQ(Content("levels/level.lvl"), "kept");
+    EXPECT_EQ(fs::status("levels/level.lvl").permissions(), fs::perms(0444));
+    EXPECT_EQ(Content("new.tmp"), "new");
+
+    // One write bit is enough.
+    ASSERT_EQ(fopen_s(&file, "levels\\group.lvl", "a"), 0);
+    std::fclose(file);
+
+    _finddata_t data{};
+    intptr_t handle = _findfirst("levels\\*.lvl", &data);
+    ASSERT_NE(handle, -1);
+    EXPECT_STREQ(data.name, "group.lvl");
+    EXPECT_EQ(data.attrib & _A_RDONLY, 0u);
+    ASSERT_EQ(_findnext(handle, &data), 0);
+    EXPECT_STREQ(data.name, "level.lvl");
+    EXPECT_EQ(data.attrib & _A_RDONLY, _A_RDONLY);
+    _findclose(handle);
+
+    // Through a link: opening for writing would write the protected file and is refused;
+    // replacing the link leaves the file alone.
+    ASSERT_EQ(symlink("levels/level.lvl", "link.lvl"), 0);
+    EXPECT_EQ(fopen_s(&file, "link.lvl", "w"), EACCES);
+    ASSERT_TRUE(MoveFileExA("new.tmp", "link.lvl", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::is_symlink("link.lvl"));
+    EXPECT_EQ(Content("link.lvl"), "new");
+    EXPECT_EQ(Content("levels/level.lvl"), "kept");
+
+    ASSERT_EQ(chmod("levels/level.lvl", 0644), 0);
+    EXPECT_TRUE(DeleteFileA("levels\\level.lvl"));
+}
+
+TEST_F(Runtime, CommitPutsAnOpenFileOnTheDisk) {
+    FILE* file = nullptr;
+    ASSERT_EQ(fopen_s(&file, "best.dat", "wt"), 0);
+    std::fprintf(file, "12\n");
+    ASSERT_EQ(std::fflush(file), 0);
+    EXPECT_EQ(_commit(_fileno(file)), 0);
+    control::FailCall("_commit", 1);
+    errno = 0;
+    EXPECT_EQ(_commit(_fileno(file)), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(_commit(_fileno(file)), 0);
+    std::fclose(file);
+    EXPECT_EQ(_fileno(nullptr), -1);
+    EXPECT_EQ(_commit(-1), -1);
 }
 
 TEST_F(Runtime, RandIsThePlatformsGenerator) {

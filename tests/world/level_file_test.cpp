@@ -1,13 +1,31 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
+#include "platform/control.h"
 #include "support/device_test.h"
 #include "world/level.h"
+
+// These tests are linked with --wrap=fclose: while failingCloses is above 0, a close really
+// closes but reports an error, as a file system may report a lost write only when the file is
+// closed.
+int failingCloses = 0;
+extern "C" int __real_fclose(FILE* file);
+extern "C" int __wrap_fclose(FILE* file) {
+    int result = __real_fclose(file);
+    if (failingCloses == 0) return result;
+    --failingCloses;
+    errno = EIO;
+    return EOF;
+}
 
 namespace {
 
@@ -267,6 +285,92 @@ TEST_F(LevelFileTest, SaveThatCannotWriteChangesNothing) {
     EXPECT_EQ(level.GetBestTime(), 777);
 }
 
+int Mode(const char* name) {
+    struct stat info {};
+    if (lstat(name, &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// Every way a store can fail leaves both old files as they were, byte for byte, with their modes,
+// and nothing of the new content beside them.
+TEST_F(LevelFileTest, StoresThatFailKeepTheOldFilesByteForByte) {
+    const std::string oldLevel = "1 2 3 4\r\n2 0 0 5 5\r\n";
+    const std::string oldBest = "777\r\n";
+    const char levelError[] = "ERROR: Could not write level file levels\\level.lvl\n";
+    const char bestError[] = "ERROR: Could not write best time file levels\\level.lvl.dat\n";
+    struct Case {
+        const char* name;
+        bool bestTimeStore;  // SaveBestTime, else Save
+        std::function<void()> arrange;
+    };
+    auto linkToFull = [](const char* name) {
+        return [name] { ASSERT_EQ(symlink("/dev/full", name), 0); };
+    };
+    auto protect = [](const char* name) { return [name] { ASSERT_EQ(chmod(name, 0444), 0); }; };
+    const Case cases[] = {
+        {"level not flushed to disk", false, [] { control::FailCall("_commit", 1); }},
+        {"level written onto a full disk", false, linkToFull("levels/level.lvl.tmp")},
+        {"level close reports an error", false, [] { failingCloses = 1; }},
+        {"level write-protected", false, protect("levels/level.lvl")},
+        {"best time not flushed to disk", true, [] { control::FailCall("_commit", 1); }},
+        {"best time written onto a full disk", true, linkToFull("levels/level.lvl.dat.tmp")},
+        {"best time close reports an error", true, [] { failingCloses = 1; }},
+        {"best time write-protected", true, protect("levels/level.lvl.dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("levels");
+        std::filesystem::create_directory("levels");
+        directory.Write("levels/level.lvl", oldLevel);
+        directory.Write("levels/level.lvl.dat", oldBest);
+        Level level;
+        ASSERT_TRUE(level.Load("levels\\level.lvl"));
+        MakeExample(&level);
+        c.arrange();
+        const int levelMode = Mode("levels/level.lvl");
+        const int bestMode = Mode("levels/level.lvl.dat");
+        std::string output = Output([&] {
+            EXPECT_FALSE(c.bestTimeStore ? level.SaveBestTime(100)
+                                         : level.Save("levels\\level.lvl"));
+        });
+        control::ClearFailures();
+        failingCloses = 0;
+        EXPECT_EQ(output, c.bestTimeStore ? bestError : levelError);
+        EXPECT_EQ(directory.Read("levels/level.lvl"), oldLevel);
+        EXPECT_EQ(directory.Read("levels/level.lvl.dat"), oldBest);
+        EXPECT_EQ(Mode("levels/level.lvl"), levelMode);
+        EXPECT_EQ(Mode("levels/level.lvl.dat"), bestMode);
+        std::set<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator("levels"))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"level.lvl", "level.lvl.dat"}));
+        // The level in memory keeps what the failed store was given.
+        EXPECT_EQ(level.GetBestTime(), c.bestTimeStore ? 100 : 777);
+        EXPECT_STREQ(level.path, "levels\\level.lvl");
+    }
+}
+
+// A link is replaced by the new file; the file it pointed to stays as it was, write-protected or
+// not.
+TEST_F(LevelFileTest, SaveOverALinkReplacesTheLink) {
+    for (int mode : {0644, 0444}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all("levels");
+        std::filesystem::create_directory("levels");
+        directory.Write("elsewhere.lvl", "1 2 3 4 0\n");
+        ASSERT_EQ(chmod("elsewhere.lvl", static_cast<mode_t>(mode)), 0);
+        ASSERT_EQ(symlink("../elsewhere.lvl", "levels/level.lvl"), 0);
+        Level level;
+        MakeExample(&level);
+        ASSERT_TRUE(level.Save("levels\\level.lvl"));
+        EXPECT_FALSE(std::filesystem::is_symlink("levels/level.lvl"));
+        EXPECT_EQ(directory.Read("levels/level.lvl"), ExampleFile);
+        EXPECT_EQ(directory.Read("elsewhere.lvl"), "1 2 3 4 0\n");
+        EXPECT_EQ(Mode("elsewhere.lvl"), mode);
+        std::filesystem::remove("elsewhere.lvl");
+    }
+}
+
 TEST_F(LevelFileTest, PathsLongerThanTheFieldAreRefused) {
     const std::string longest(LevelPathSize - 1, 'a');
     const std::string tooLong(LevelPathSize, 'b');
@@ -318,13 +422,19 @@ TEST_F(LevelFileTest, MalformedBestTimeMeansNone) {
         {" 42 junk", 42}, {"-5", -5},  {"12.7", 12},        {std::string("\x00", 1), -1},
     };
     directory.Write("t.lvl", ExampleFile);
+    Level level;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         directory.Write("t.lvl.dat", c.text);
-        Level level;
+        // The time of the level loaded before does not carry over.
+        level.bestTime = 999;
         ASSERT_TRUE(level.Load("t.lvl"));
         EXPECT_EQ(level.GetBestTime(), c.bestTime);
     }
+    std::filesystem::remove("t.lvl.dat");
+    level.bestTime = 999;
+    ASSERT_TRUE(level.Load("t.lvl"));
+    EXPECT_EQ(level.GetBestTime(), -1);
 }
 
 TEST_F(LevelFileTest, BestTimeThatCannotBeWrittenIsStillKept) {
