@@ -40,7 +40,8 @@ Game::Game()
       upLatch(false),
       downLatch(false),
       enterLatch(false),
-      levelList(nullptr) {
+      levelList(nullptr),
+      levelNotice{} {
     levelList = new LevelList();
     level = new Level();
     level->Load(MenuLevelPath);
@@ -56,7 +57,7 @@ Game::Game()
     runStartTime = fpsWindowStart = gameTime = prevGameTime = lastPushTime = 0;
     timeStep = 0.0f;
     frameCount = 0;
-    crashed = finished = newBest = false;
+    crashed = finished = newBest = bestTimeUnsaved = false;
 }
 
 Game::~Game() {
@@ -84,6 +85,7 @@ void Game::StartRun() {
     crashed = false;
     finished = false;
     newBest = false;
+    bestTimeUnsaved = false;
     int64_t now = GetTimeMs();
     fpsWindowStart = now;
     gameTime = now;

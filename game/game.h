@@ -72,6 +72,8 @@ public:
     bool crashed;
     bool finished;
     bool newBest;
+    // The new best time of this run could not be written to its file.
+    bool bestTimeUnsaved;
     Vec2 bucketAtCrash;
     Vec2 wheelAtCrash;
     bool menuMode;
@@ -89,6 +91,8 @@ public:
     bool downLatch;
     bool enterLatch;
     LevelList* levelList;
+    // Why the level chosen last could not be played; empty when the list shows no refusal.
+    char levelNotice[80];
 
 private:
     // The run's time in hundredths of a second at the current game time.

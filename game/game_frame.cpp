@@ -214,7 +214,7 @@ void Game::TestFinish() {
     int32_t time = RunHundredths();
     int32_t best = level->GetBestTime();
     if (best < 0 || time < best) {
-        level->SaveBestTime(time);
+        bestTimeUnsaved = !level->SaveBestTime(time);
         newBest = true;
     }
 }

@@ -47,6 +47,7 @@ void Game::ShowLevelSelect() {
     SetHeader(LevelSelectHeader);
     menuKind = LevelSelect;
     selection = 0;
+    levelNotice[0] = '\0';
     items.clear();
     levelList->Scan();
     for (int i = 0; i < levelList->Count(); ++i) items.emplace_back(levelList->Get(i));
@@ -83,21 +84,27 @@ void Game::OnLevelSelectEnter() {
         ShowMainMenu();
         return;
     }
+    // Kept: the list is searched again below, which replaces the names.
+    char name[sizeof(LevelName::name)];
+    CopyFixedText(name, levelList->Get(selection));
     char path[LevelPathSize];
-    snprintf(path, sizeof(path), "levels\\%s", levelList->Get(selection));
+    snprintf(path, sizeof(path), "levels\\%s", name);
     Level* chosen = new Level();
     // A level that is gone or lacks a mark cannot be played: it would finish at once with a
-    // time of 0. The list is searched again and the cursor stays where the player left it.
-    bool playable = chosen->Load(path);
-    if (playable && (!chosen->hasStart || !chosen->hasGoal)) {
-        printf("ERROR: Level %s has no start or end point\n", path);
-        playable = false;
-    }
-    if (!playable) {
+    // time of 0. The list is searched again, the cursor stays where the player left it and the
+    // screen says why.
+    bool opened = chosen->Load(path);
+    if (!opened || !chosen->hasStart || !chosen->hasGoal) {
+        if (opened) printf("ERROR: Level %s has no start or end point\n", path);
         delete chosen;
         int refused = selection;
         ShowLevelSelect();
         if (refused < static_cast<int>(items.size())) selection = refused;
+        if (opened) {
+            snprintf(levelNotice, sizeof(levelNotice), "Level %s has no start or end point", name);
+        } else {
+            snprintf(levelNotice, sizeof(levelNotice), "Could not open level file %s", name);
+        }
         return;
     }
     EndRun();

@@ -89,6 +89,9 @@ void Game::DrawMenuText() {
                     lineY = lineY + spacing;
                 }
             }
+            if (levelNotice[0] != '\0') {
+                DrawFormattedText(textFont, Pixel(x), Pixel(lineY), Black, "%s", levelNotice);
+            }
             break;
         }
         case Help: {
@@ -132,6 +135,10 @@ void Game::DrawRunText() {
                           "Press ENTER to play again or ESC");
         DrawFormattedText(textFont, messageX, Pixel(messageY + 3 * line), Black,
                           "to return to menu.");
+        if (bestTimeUnsaved) {
+            DrawFormattedText(textFont, messageX, Pixel(messageY + 4 * line), Black,
+                              "The new high score could not be saved.");
+        }
     } else if (finished) {
         DrawFormattedText(textFont, messageX, Pixel(messageY), Black,
                           "Congratulations! Press ENTER to play again");

@@ -173,13 +173,15 @@ TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
         const char* content;
         const char* message;
         const char* selectedAfter;
+        const char* notice;
     };
     for (const Case& c :
-         {Case{nullptr, "ERROR: Could not open level file levels\\b.lvl\n", "Back"},
+         {Case{nullptr, "ERROR: Could not open level file levels\\b.lvl\n", "Back",
+               "Could not open level file b.lvl"},
           Case{"10 20\n",
                "Level loaded: levels\\b.lvl\nERROR: Level levels\\b.lvl has no start or end "
                "point\n",
-               "b.lvl"}}) {
+               "b.lvl", "Level b.lvl has no start or end point"}}) {
         harness.reset();
         testsupport::ResetForProgram();
         dir.Write("levels/b.lvl", c.content ? c.content : testsupport::FlatLevel(5000.0f));
@@ -196,6 +198,24 @@ TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
         EXPECT_FALSE(dir.Exists("levels/b.lvl.dat"));
         // The list is searched again, and the cursor stays on the refused line.
         EXPECT_EQ(Selected(), c.selectedAfter);
+        // The screen says why, a line below "Back", as the header is drawn.
+        Harness().Frame();
+        const control::DrawCall* back = testsupport::FindText("Back");
+        const control::DrawCall* notice = testsupport::FindText(c.notice);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->rect.left, 110);
+        EXPECT_EQ(notice->rect.top, back->rect.top + 30);
+        const control::DrawCall* header = testsupport::FindText("Select level");
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(notice->colour, header->colour);
+        EXPECT_EQ(notice->fontHeight, header->fontHeight);
+        // Until the list is opened again.
+        Harness().Tap(DIK_ESCAPE);
+        Harness().Tap(DIK_RETURN);
+        EXPECT_EQ(G().menuKind, LevelSelect);
+        EXPECT_EQ(testsupport::FindText(c.notice), nullptr);
+        Harness().Tap(DIK_DOWN);  // back on b.lvl
     }
     ASSERT_EQ(G().items.size(), 3u);
     Harness().Tap(DIK_UP);
@@ -450,18 +470,55 @@ TEST_F(GameTest, BestTimeIsStoredOnceAndOnlyWhenBetter) {
 }
 
 TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
-    StartLevel(0);
-    dir.Remove("levels");
+    const char unsaved[] = "The new high score could not be saved.";
+    for (bool folderGone : {true, false}) {
+        SCOPED_TRACE(folderGone);
+        harness.reset();
+        testsupport::ResetForProgram();
+        gametest::StandardData(dir, {"a.lvl", "b.lvl"});
+        dir.Write("levels/a.lvl.dat", "1234\r\n");
+        StartLevel(0);
+        if (folderGone) {
+            dir.Remove("levels");
+        } else {
+            control::FailCall("_commit", 1);
+        }
+        Game& game = G();
+        game.finished = true;
+        game.gameTime = game.runStartTime + 4560;
+        testing::internal::CaptureStdout();
+        game.TestFinish();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ERROR: Could not write best time file levels\\a.lvl.dat\n");
+        EXPECT_TRUE(game.newBest);
+        if (!folderGone) {
+            EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "1234\r\n");
+        }
+        Harness().Frame();
+        EXPECT_TRUE(testsupport::HasText("Best time: 00:04.56"));
+        // One line under the message, in its font and colour.
+        const control::DrawCall* message = testsupport::FindText("to return to menu.");
+        const control::DrawCall* line = testsupport::FindText(unsaved);
+        ASSERT_NE(message, nullptr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->rect.left, 80);
+        EXPECT_EQ(line->rect.top, 238);
+        EXPECT_EQ(message->rect.top, 216);
+        EXPECT_EQ(line->colour, message->colour);
+        EXPECT_EQ(line->fontHeight, message->fontHeight);
+        EXPECT_EQ(line->fontFace, message->fontFace);
+    }
+    // A restart stores its best time afresh and says nothing of the old failure.
+    Harness().Tap(DIK_RETURN);
+    EXPECT_FALSE(testsupport::HasText(unsaved));
     Game& game = G();
     game.finished = true;
-    game.gameTime = game.runStartTime + 4560;
-    testing::internal::CaptureStdout();
+    game.gameTime = game.runStartTime + 4000;
     game.TestFinish();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: Could not write best time file levels\\a.lvl.dat\n");
-    EXPECT_TRUE(game.newBest);
     Harness().Frame();
-    EXPECT_TRUE(testsupport::HasText("Best time: 00:04.56"));
+    EXPECT_TRUE(testsupport::HasText("Awesome! You made a new high score!"));
+    EXPECT_FALSE(testsupport::HasText(unsaved));
+    EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "400\n");
 }
 
 TEST_F(GameTest, ARunStartingAtTheGoalFinishesAtOnceWithTimeZero) {
