@@ -9,6 +9,17 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 
+# The vehicle's floats must not change where the compiler may fuse multiply and add: on a processor
+# with FMA, the world tests built for x86-64-v3 replay the stored trajectory.
+if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
+    cmake -S . -B build/x86-64-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS=-march=x86-64-v3 -DVIMBRELO_BENCH=OFF >/dev/null
+    cmake --build build/x86-64-v3 -j "$jobs" --target world_tests
+    build/x86-64-v3/tests/world_tests --gtest_filter='TrajectoryTest.*'
+else
+    echo "Skipping the x86-64-v3 trajectory test: this processor has no FMA and AVX2"
+fi
+
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -LE window
