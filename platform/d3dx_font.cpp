@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/d3dx9.h"
 #include "platform/font_internal.h"
 #include "platform/internal.h"
@@ -35,8 +37,8 @@ struct Glyph {
     size_t offset = 0;  // into TextFace::coverage
 };
 
-// One opened file at one size and style, with the glyphs rasterised from it so far. Text is
-// single-byte, so 256 slots hold every glyph a text can ask for.
+// One opened file at one size and style, with the glyphs rasterised from it so far: the first 256
+// code points in place, the rest by code point.
 struct TextFace {
     std::string path;
     int index = 0;
@@ -48,6 +50,7 @@ struct TextFace {
     int users = 0;
     uint64_t lastUse = 0;
     Glyph glyphs[256];
+    std::unordered_map<uint32_t, Glyph> otherGlyphs;
     std::vector<uint8_t> coverage;
 
     ~TextFace() {
@@ -82,19 +85,6 @@ TextState& State() {
 bool StartTtf(TextState& s) {
     if (!s.ttfReady) s.ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
     return s.ttfReady;
-}
-
-// Bytes of the text are Windows-1252; 0x80 to 0x9F differ from Latin-1, the holes stay control
-// codes and draw as the face's missing glyph.
-constexpr uint16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-Uint32 CodePoint(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) return Cp1252High[byte - 0x80];
-    return byte;
 }
 
 int64_t Clamp(int64_t value, int64_t low, int64_t high) {
@@ -168,12 +158,10 @@ TextFace* OpenFace(TextState& s, const platform::FontFile& file, int style, int 
     return s.faces.back().get();
 }
 
-// Rasterised once per face and byte; the coverage box is cut to the inked pixels.
-void Rasterise(TextFace& face, unsigned char byte) {
-    Glyph& glyph = face.glyphs[byte];
+// Rasterised once per face and code point; the coverage box is cut to the inked pixels.
+void Rasterise(TextFace& face, Uint32 code, Glyph& glyph) {
     glyph = Glyph{};
     glyph.ready = true;
-    Uint32 code = CodePoint(byte);
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     if (TTF_GlyphMetrics32(face.font, code, &minX, &maxX, &minY, &maxY, &advance) == 0) {
         glyph.advance = std::max(advance, 0);
@@ -226,9 +214,13 @@ void Rasterise(TextFace& face, unsigned char byte) {
     SDL_FreeSurface(surface);
 }
 
-const Glyph& GlyphOf(TextFace& face, unsigned char byte) {
-    if (!face.glyphs[byte].ready) Rasterise(face, byte);
-    return face.glyphs[byte];
+// The glyph of the code point that starts at text[0]; *used is set to its length in bytes.
+const Glyph& GlyphAt(TextFace& face, const char* text, size_t length, size_t* used) {
+    uint32_t code = platform::DecodeCodePoint(text, length, used);
+    // Only a code point seen for the first time makes a slot.
+    Glyph* glyph = code < std::size(face.glyphs) ? &face.glyphs[code] : &face.otherGlyphs[code];
+    if (!glyph->ready) Rasterise(face, code, *glyph);
+    return *glyph;
 }
 
 // Carriage return, line feed and the pair of them each end a line.
@@ -252,8 +244,8 @@ void Measure(TextFace& face, const char* text, size_t length, int64_t* width, in
         size_t next = 0;
         size_t end = LineEnd(text, length, start, &next);
         int64_t lineWidth = 0;
-        for (size_t i = start; i < end; ++i) {
-            lineWidth += GlyphOf(face, static_cast<unsigned char>(text[i])).advance;
+        for (size_t i = start, used = 0; i < end; i += used) {
+            lineWidth += GlyphAt(face, text + i, end - i, &used).advance;
         }
         *width = std::max(*width, lineWidth);
         ++*lines;
@@ -343,8 +335,9 @@ INT TextFont::Draw(LPCSTR text, INT count, RECT* rect, DWORD format, D3DCOLOR co
                 size_t end = LineEnd(text, length, start, &next);
                 if (lineTop + face->lineHeight + margin > clip.y0) {
                     int64_t penX = originX + rect->left;
-                    for (size_t i = start; i < end && penX - margin < clip.x1; ++i) {
-                        const Glyph& glyph = GlyphOf(*face, static_cast<unsigned char>(text[i]));
+                    for (size_t i = start, used = 0; i < end && penX - margin < clip.x1;
+                         i += used) {
+                        const Glyph& glyph = GlyphAt(*face, text + i, end - i, &used);
                         BlendGlyph(*face, glyph, penX, lineTop, clip, colour, *target);
                         penX += glyph.advance;
                     }

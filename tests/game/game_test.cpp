@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics.h"
 #include "game/game_harness.h"
@@ -589,6 +590,27 @@ TEST_F(GameTest, AWiderViewportScalesTheTextAndMakesTheFontsTwice) {
     EXPECT_EQ(title->rect.top, 63);
     EXPECT_EQ(testsupport::FindText("Help")->fontHeight, 20);
     EXPECT_EQ(testsupport::FindText("v. 1.0")->fontHeight, 17);
+}
+
+// The level selection as it looks with one level file of the given name.
+std::vector<uint32_t> LevelSelectionShowing(const std::string& name) {
+    TempDir dir;
+    gametest::StandardData(dir, {name});
+    testsupport::ResetForProgram();
+    GameHarness harness;
+    harness.Frame();
+    harness.Tap(DIK_RETURN);
+    EXPECT_TRUE(testsupport::HasText(name));
+    return control::LastFrame().pixels;
+}
+
+TEST(LevelSelection, ShowsANameAsItsAuthorWroteIt) {
+    // The same name saved on a UTF-8 system and on a Windows-1252 one.
+    std::vector<uint32_t> utf8 = LevelSelectionShowing("caf\xC3\xA9.lvl");
+    EXPECT_EQ(utf8, LevelSelectionShowing("caf\xE9.lvl"));
+    EXPECT_NE(utf8, LevelSelectionShowing("cafe.lvl"));
+    // What reading the UTF-8 bytes one by one would show.
+    EXPECT_NE(utf8, LevelSelectionShowing("caf\xC3\x83\xC2\xA9.lvl"));
 }
 
 }  // namespace

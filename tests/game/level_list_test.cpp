@@ -27,13 +27,18 @@ TEST(LevelList, ListsOnlyFilesEndingInLowerCaseLvl) {
     std::string longest(35, 'n');
     dir.Write("levels/" + longest + ".lvl", "");
     dir.Write("levels/" + longest + "n.lvl", "");
+    // The limit counts bytes: 39 fit however many letters they spell.
+    std::string accents;
+    for (int i = 0; i < 17; ++i) accents += "\xC3\xA9";
+    dir.Write("levels/" + accents + "n.lvl", "");
+    dir.Write("levels/" + accents + "\xC3\xA9.lvl", "");
 
     LevelList list;
     testing::internal::CaptureStderr();
     list.Scan();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(Names(list),
-              (std::vector<std::string>{".lvl", "100%s%n.lvl", "b.lvl", longest + ".lvl"}));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{".lvl", "100%s%n.lvl", "b.lvl",
+                                                     longest + ".lvl", accents + "n.lvl"}));
 }
 
 TEST(LevelList, MissingFolderIsReportedOnStandardErrorAndLeavesTheListEmpty) {

@@ -11,6 +11,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
+#include "support/allocation_counter.h"
 #include "support/draw_log.h"
 #include "support/headless.h"
 
@@ -382,6 +383,60 @@ TEST_F(FontTest, EveryByteDrawsWithoutHarm) {
     RECT counted{0, 0, 0, 0};
     EXPECT_EQ(font->DrawTextA("a\0b", 3, &counted, DT_CALCRECT, 0), 16);
     EXPECT_GT(counted.right, Measure(font, "ab").right);
+}
+
+// Text is UTF-8 where it is valid and Windows-1252 byte by byte where it is not, so a name
+// typed on either kind of system shows as its author wrote it.
+TEST_F(FontTest, Utf8AndWindows1252SpellingsDrawTheSameText) {
+    control::SetFrameCapture(true);
+    ID3DXFont* font = MakeFont("Arial", 20);
+    auto pixels = [&](const char* text) {
+        ClearBackBuffer(White);
+        RECT rect = Measure(font, text, 4, 4);
+        font->DrawTextA(text, -1, &rect, 0, 0xFF000000);
+        return Presented().pixels;
+    };
+    struct Case {
+        const char* what;
+        const char* utf8;
+        const char* cp1252;
+    };
+    const Case cases[] = {
+        {"e acute", "caf\xC3\xA9.lvl", "caf\xE9.lvl"},
+        {"euro sign", "10 \xE2\x82\xAC", "10 \x80"},
+        {"quotes and dash", "\xE2\x80\x9C-\xE2\x80\x94-\xE2\x80\x9D", "\x93-\x97-\x94"},
+        {"a with ring, y with diaeresis", "\xC3\x85\xC3\xBF", "\xC5\xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Measure(font, c.utf8).right, Measure(font, c.cp1252).right);
+        std::vector<uint32_t> drawn = pixels(c.utf8);
+        EXPECT_EQ(drawn, pixels(c.cp1252));
+        EXPECT_GT(std::count(drawn.begin(), drawn.end(), 0xFF000000u), 10);
+    }
+    // Read byte by byte, "caf\xC3\xA9" would be the wider "caf\xC3\x83\xC2\xA9".
+    EXPECT_LT(Measure(font, "caf\xC3\xA9").right, Measure(font, "caf\xC3\x83\xC2\xA9").right);
+    EXPECT_NE(pixels("caf\xC3\xA9"), pixels("caf\xC3\x83\xC2\xA9"));
+    // A letter beyond Windows-1252 gets its own glyph, not the face's box.
+    EXPECT_NE(pixels("\xD0\x96"), pixels("\xEF\xBF\xBF"));
+    // A sequence cut by the count is its bytes, not the whole character.
+    RECT cut{0, 0, 0, 0};
+    font->DrawTextA("\xC3\xA9", 1, &cut, DT_CALCRECT, 0);
+    EXPECT_EQ(cut.right, Measure(font, "\xC3").right);
+}
+
+TEST_F(FontTest, GlyphsBeyondTheFirstPageAreMadeOnce) {
+    control::SetFrameCapture(true);
+    ID3DXFont* font = MakeFont("Arial", 16);
+    const char* text = "caf\xC3\xA9 \xE2\x82\xAC \xD0\x96\xD0\xB8 \xF0\x9F\x98\x80 \x81\xFF";
+    RECT rect = Measure(font, text);
+    font->DrawTextA(text, -1, &rect, 0, 0xFF000000);
+    long before = testsupport::AllocationCount();
+    for (int frame = 0; frame < 10; ++frame) {
+        RECT again = Measure(font, text);
+        font->DrawTextA(text, -1, &again, 0, 0xFF000000);
+    }
+    EXPECT_EQ(testsupport::AllocationCount() - before, 0);
 }
 
 TEST_F(FontTest, ExtremeHeightsMakeUsableFonts) {
