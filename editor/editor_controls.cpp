@@ -21,7 +21,7 @@ bool Edge(bool down, bool* latch) {
 }  // namespace
 
 void SetEditorZoom(Graphics* graphics, float z) {
-    graphics->SetZoom(std::clamp(z, MinEditorZoom, MaxEditorZoom));
+    graphics->SetZoom(std::clamp(z, MinUserZoom, MaxUserZoom));
 }
 
 Vec2 CursorWorldPoint(const Graphics& graphics, const EditorState& state) {

@@ -23,12 +23,7 @@ constexpr float KeyZoomFactor = 1.001f;
 constexpr float MousePanFactor = 2.0f;
 // Share of the zoom per unit of vertical motion while both buttons are held.
 constexpr float MouseZoomRate = 0.01f;
-// The zoom stays between these, so the view never collapses to nothing or to a point and
-// every screen-to-world mapping stays finite.
-constexpr float MinEditorZoom = 0.01f;
-constexpr float MaxEditorZoom = 100.0f;
-
-// Keeps z within the editor's bounds and hands it to the graphics object.
+// Keeps z within the user zoom's bounds and hands it to the graphics object.
 void SetEditorZoom(Graphics* graphics, float z);
 // The world point under the cursor with the graphics object's camera and zoom of this moment.
 Vec2 CursorWorldPoint(const Graphics& graphics, const EditorState& state);

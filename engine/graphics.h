@@ -15,6 +15,11 @@ class Texture;
 // Design width of the viewport: at this width the UI scale is 1.
 constexpr float ReferenceWidth = 800.0f;
 constexpr D3DCOLOR ClearColour = 0xFF7FF9F8;
+// The user zooms of every useful view, from a long level at a glance to a few world units across
+// the screen. The programs keep their zoom within these, so that zooming back always works and
+// every screen-to-world mapping stays finite.
+constexpr float MinUserZoom = 0.01f;
+constexpr float MaxUserZoom = 100.0f;
 
 class Graphics {
 public:

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/clock.h"
 #include "engine/graphics.h"
 #include "engine/keyboard.h"
@@ -122,12 +124,14 @@ void Game::HandleRunKeys() {
         EndRun();
         StartRun();
     }
+    // Held long enough, an unbounded zoom overflows to infinity (or sinks to nothing), where the
+    // other key can no longer bring it back.
     if (IsDown(DIK_ADD)) {
-        baseZoom = baseZoom * ZoomStep;
+        baseZoom = std::min(baseZoom * ZoomStep, MaxUserZoom);
         graphics->SetZoom(baseZoom);
     }
     if (IsDown(DIK_SUBTRACT)) {
-        baseZoom = baseZoom / ZoomStep;
+        baseZoom = std::max(baseZoom / ZoomStep, MinUserZoom);
         graphics->SetZoom(baseZoom);
     }
     if (IsDown(DIK_SPACE)) {

@@ -286,7 +286,7 @@ TEST_F(EditorControlsTest, BothButtonsZoomByTheVerticalMotionWithinBounds) {
     };
     for (const Case& c :
          {Case{0, 10, 0.275f}, Case{25, 0, 0.25f}, Case{0, -100, 0.25f}, Case{0, -150, 0.25f},
-          Case{0, -99, MinEditorZoom}, Case{0, 1000000, MaxEditorZoom}}) {
+          Case{0, -99, MinUserZoom}, Case{0, 1000000, MaxUserZoom}}) {
         testsupport::ResetForProgram();
         float zoom = 0.0f;
         float pointX = 0.0f;
@@ -343,7 +343,7 @@ TEST_F(EditorControlsTest, NumpadKeysZoomOncePerIterationWithinBounds) {
     EXPECT_NEAR(zooms[0], 0.25f * std::pow(1.001f, 10.0f), 1e-6f);
     EXPECT_NEAR(zooms[1], zooms[0], 1e-6f);
     EXPECT_NEAR(zooms[2], 0.25f, 1e-6f);
-    EXPECT_FLOAT_EQ(zooms[3], MaxEditorZoom);
+    EXPECT_FLOAT_EQ(zooms[3], MaxUserZoom);
 }
 
 TEST_F(EditorControlsTest, MiddleButtonPrintsItsPressOrElseItsRelease) {

@@ -358,6 +358,40 @@ TEST_F(GameTest, RestartKeepsThePlayersZoomAndEscLatchCarriesIntoTheMenu) {
     EXPECT_EQ(G().baseZoom, zoom);
 }
 
+// Held for longer than a float takes to overflow or to underflow: the zoom stops at a bound and
+// the other key brings it back at once.
+TEST_F(GameTest, ZoomKeysStopAtTheBoundsAndTheOtherKeyTurnsBack) {
+    struct Case {
+        int heldKey;
+        int backKey;
+        float bound;
+    };
+    for (Case c :
+         {Case{DIK_ADD, DIK_SUBTRACT, MaxUserZoom}, Case{DIK_SUBTRACT, DIK_ADD, MinUserZoom}}) {
+        SCOPED_TRACE(c.heldKey);
+        harness.reset();
+        testsupport::ResetForProgram();
+        // A small window and no logs keep the 30000 frames quick.
+        control::SetDrawLog(false);
+        control::SetFrameCapture(false);
+        harness = std::make_unique<GameHarness>(80, 60);
+        harness->Frame();
+        StartLevel(0);
+        Harness().Press(c.heldKey);
+        Harness().Frames(30000, 1);
+        Harness().Release(c.heldKey);
+        EXPECT_EQ(G().baseZoom, c.bound);
+        EXPECT_FLOAT_EQ(GetGraphics()->GetZoom(), c.bound);
+        Harness().Press(c.backKey);
+        Harness().Frames(10, 1);
+        Harness().Release(c.backKey);
+        float back = c.bound;
+        for (int i = 0; i < 10; ++i) back = c.backKey == DIK_ADD ? back * 1.003f : back / 1.003f;
+        EXPECT_EQ(G().baseZoom, back);
+        EXPECT_FLOAT_EQ(GetGraphics()->GetZoom(), back);
+    }
+}
+
 TEST_F(GameTest, WideViewZoomsOutToAQuarterAndBack) {
     StartLevel(0);
     Harness().Press(DIK_SPACE);
