@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int64_t FrameMs = 16;
 constexpr int MaxRunFrames = 60 * 120;
 constexpr float CruiseSpeed = 220.0f;
+constexpr int BackwardsFrames = 60 * 1000 / FrameMs;
 
 // What the player does in one frame.
 struct Hands {
@@ -34,14 +36,14 @@ struct Hands {
 
 // Balances by driving the wheel under the body: the rod angle it aims at leans forwards while
 // the rider is slower than the cruise speed and back while faster.
-Hands Decide(const Game& game) {
+Hands Decide(const Game& game, float cruiseSpeed) {
     const Rider& rider = *game.rider;
     const Wheel& wheel = *game.wheel;
     float theta = rider.lean - 0.1f;
     Vec2 across(-std::cos(theta), std::sin(theta));
     float turnRate = (rider.bodyVel.x * across.x + rider.bodyVel.y * across.y) / 178.0f;
     float speed = wheel.vel.x;
-    float aim = std::clamp(0.0015f * (speed - CruiseSpeed), -0.12f, 0.12f);
+    float aim = std::clamp(0.0015f * (speed - cruiseSpeed), -0.12f, 0.12f);
     float error = theta + 0.6f * turnRate - aim;
     Hands hands;
     hands.up = error < -0.01f;
@@ -52,67 +54,105 @@ Hands Decide(const Game& game) {
     return hands;
 }
 
-void Apply(gametest::GameHarness& harness, int key, bool want, bool* held) {
-    if (want == *held) return;
-    if (want) {
-        harness.Press(key);
-    } else {
-        harness.Release(key);
+// One shipped level started from the menus, with its standard output captured, and a player
+// at the keys.
+class ScriptedRun {
+public:
+    explicit ScriptedRun(const std::string& name) {
+        dir.CopyImages();
+        dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/menu.dat", "menu.dat");
+        dir.MakeDir("levels");
+        dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/levels/" + name, "levels/" + name);
+        testsupport::ResetForProgram();
+        control::SetDrawLog(false);
+        control::SetFrameCapture(false);
+        testing::internal::CaptureStdout();
+        harness = std::make_unique<gametest::GameHarness>();
+        harness->Frame();
+        harness->Tap(DIK_RETURN);
+        harness->Tap(DIK_RETURN);
     }
-    *held = want;
-}
+    ~ScriptedRun() {
+        harness.reset();
+        testing::internal::GetCapturedStdout();
+    }
 
-struct Outcome {
-    bool finished = false;
-    bool crashed = false;
-    int frames = 0;
-    float x = 0.0f;
-    std::string bestFile;
+    Game& G() { return *harness->game; }
+
+    // The player's keys for this frame, then the frame.
+    void Step(float cruiseSpeed) {
+        Hands hands = Decide(G(), cruiseSpeed);
+        Apply(DIK_UP, hands.up, &held.up);
+        Apply(DIK_DOWN, hands.down, &held.down);
+        Apply(DIK_LEFT, hands.left, &held.left);
+        Apply(DIK_RIGHT, hands.right, &held.right);
+        harness->Frame(FrameMs);
+    }
+
+    testsupport::TempDir dir;
+
+private:
+    void Apply(int key, bool want, bool* down) {
+        if (want == *down) return;
+        if (want) {
+            harness->Press(key);
+        } else {
+            harness->Release(key);
+        }
+        *down = want;
+    }
+
+    std::unique_ptr<gametest::GameHarness> harness;
+    Hands held;
 };
 
 class ScriptedPlayer : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptedPlayer, FinishesWithoutSpillingAndStoresABestTime) {
     const std::string name = GetParam();
-    testsupport::TempDir dir;
-    dir.CopyImages();
-    dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/menu.dat", "menu.dat");
-    dir.MakeDir("levels");
-    dir.CopyFrom(std::string(VIMBRELO_DATA_DIR) + "/levels/" + name, "levels/" + name);
-    testsupport::ResetForProgram();
-    control::SetDrawLog(false);
-    control::SetFrameCapture(false);
-    testing::internal::CaptureStdout();
-    Outcome outcome;
+    std::string bestFile;
     {
-        gametest::GameHarness harness;
-        harness.Frame();
-        harness.Tap(DIK_RETURN);
-        harness.Tap(DIK_RETURN);
-        Game& game = *harness.game;
+        ScriptedRun run(name);
+        Game& game = run.G();
         ASSERT_FALSE(game.menuMode);
-        bool up = false, down = false, left = false, right = false;
-        for (int frame = 0; frame < MaxRunFrames && !game.finished && !game.crashed; ++frame) {
-            Hands hands = Decide(game);
-            Apply(harness, DIK_UP, hands.up, &up);
-            Apply(harness, DIK_DOWN, hands.down, &down);
-            Apply(harness, DIK_LEFT, hands.left, &left);
-            Apply(harness, DIK_RIGHT, hands.right, &right);
-            harness.Frame(FrameMs);
-            outcome.frames = frame + 1;
+        int frames = 0;
+        while (frames < MaxRunFrames && !game.finished && !game.crashed) {
+            run.Step(CruiseSpeed);
+            ++frames;
         }
-        outcome.finished = game.finished;
-        outcome.crashed = game.crashed;
-        outcome.x = game.wheel->pos.x;
+        EXPECT_TRUE(game.finished) << name << ": crashed " << game.crashed << " at x "
+                                   << game.wheel->pos.x << " after " << frames << " frames";
+        EXPECT_FALSE(game.crashed) << name;
+        bestFile = run.dir.Read("levels/" + name + ".dat");
     }
-    testing::internal::GetCapturedStdout();
-    outcome.bestFile = dir.Read("levels/" + name + ".dat");
-    EXPECT_TRUE(outcome.finished) << name << ": crashed " << outcome.crashed << " at x "
-                                  << outcome.x << " after " << outcome.frames << " frames";
-    EXPECT_FALSE(outcome.crashed) << name;
     int hundredths = -1;
-    EXPECT_EQ(sscanf(outcome.bestFile.c_str(), "%d", &hundredths), 1) << name;
+    EXPECT_EQ(sscanf(bestFile.c_str(), "%d", &hundredths), 1) << name;
     EXPECT_GT(hundredths, 0) << name;
+}
+
+// Riding away from the goal reaches the start of the ground line: the rider may spill there, but
+// the wheel stays on the ground line, neither past its ends nor falling below it.
+TEST_P(ScriptedPlayer, BalancingBackwardsNeverFallsOffTheGround) {
+    const std::string name = GetParam();
+    ScriptedRun run(name);
+    Game& game = run.G();
+    ASSERT_FALSE(game.menuMode);
+    const Level& level = *game.level;
+    const float firstX = level.segments.front().p0.x;
+    const float lastX = level.lastPoint.x;
+    float lowest = level.lastPoint.y;
+    for (const Segment& segment : level.segments) lowest = std::max(lowest, segment.p0.y);
+    float leftmost = game.wheel->pos.x;
+    for (int frame = 0; frame < BackwardsFrames; ++frame) {
+        run.Step(-CruiseSpeed);
+        const Vec2 pos = game.wheel->pos;
+        leftmost = std::min(leftmost, pos.x);
+        ASSERT_TRUE(pos.x > firstX && pos.x < lastX && pos.y < lowest)
+            << name << ": wheel at " << pos.x << ", " << pos.y << " after " << frame + 1
+            << " frames; ground from x " << firstX << " to " << lastX << ", lowest " << lowest;
+    }
+    // The ride went past the 800 units of ground that every level keeps behind its start.
+    EXPECT_LT(leftmost, level.start.x - 800.0f) << name;
 }
 
 std::vector<std::string> ShippedLevels() {

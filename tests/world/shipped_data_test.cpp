@@ -11,6 +11,7 @@
 #include "engine/window_config.h"
 #include "support/device_test.h"
 #include "world/level.h"
+#include "world/wheel.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ constexpr size_t MaxLevelNameLength = 39;
 constexpr float BucketHeight = 312.2f;
 // Ground kept beyond the start and the goal, so that a rider who overshoots does not fall off.
 constexpr float GroundMargin = 800.0f;
+// Height of the wall at each end of a played level. A wheel that runs up the bank at its foot
+// climbs at most v² / (2 × 200): 6400 at the pedals' top rim speed of 1600 (spin 25 rad/s).
+constexpr float EndWallHeight = 10000.0f;
 
 // The staged data directory, copied into the test's own working directory.
 class ShippedDataTest : public testsupport::DeviceTest {
@@ -153,6 +157,18 @@ void CheckLevel(Level* level, bool played) {
     if (!played) return;
     EXPECT_LE(level->GetSegment(0)->p0.x, level->start.x - GroundMargin);
     EXPECT_GE(level->lastPoint.x, level->goal.x + GroundMargin);
+    // Both ends rise into walls that no wheel climbs, each topped by ground wider than the wheel.
+    ASSERT_GE(level->SegmentCount(), 4);
+    const Segment* leftTop = level->GetSegment(0);
+    const Segment* leftWall = level->GetSegment(1);
+    const Segment* rightWall = level->GetSegment(level->SegmentCount() - 2);
+    const Segment* rightTop = level->GetSegment(level->SegmentCount() - 1);
+    EXPECT_LE(leftWall->p0.y, leftWall->p1.y - EndWallHeight);
+    EXPECT_LT(leftWall->p1.x - leftWall->p0.x, 2.0f);
+    EXPECT_GE(leftTop->length, 2.0f * WheelRadius);
+    EXPECT_LE(rightWall->p1.y, rightWall->p0.y - EndWallHeight);
+    EXPECT_LT(rightWall->p1.x - rightWall->p0.x, 2.0f);
+    EXPECT_GE(rightTop->length, 2.0f * WheelRadius);
     // The run must not be finished where it starts.
     Vec2 hub(level->start.x, level->start.y - 64.0f);
     Vec2 bucket(hub.x, hub.y - BucketHeight);
@@ -187,8 +203,9 @@ TEST_F(ShippedDataTest, FirstLevelIsFlatAndShort) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(level.Load(("levels\\" + names.front()).c_str()));
     testing::internal::GetCapturedStdout();
-    for (int i = 0; i < level.SegmentCount(); ++i) {
-        EXPECT_EQ(level.GetSegment(i)->p0.y, level.GetSegment(i)->p1.y);
+    // Flat wherever it is ridden; only its end walls rise.
+    for (float x = level.start.x - GroundMargin; x <= level.goal.x + GroundMargin; x += 50.0f) {
+        EXPECT_EQ(GroundAt(&level, x), level.start.y) << "x " << x;
     }
     EXPECT_LT(level.goal.x - level.start.x, 2000.0f);
 }
