@@ -32,42 +32,93 @@ uint32_t BigEndian(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
+// libpng leaves through longjmp on any error; a warning is no reason to refuse.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngWarning(png_structp, png_const_charp) {}
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+void PngRead(png_structp png, png_bytep out, size_t length) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->offset) png_error(png, "read beyond end of data");
+    std::memcpy(out, source->data + source->offset, length);
+    source->offset += length;
+}
+
+// libpng's own reader, with the transforms its simplified interface sets for 8-bit BGRA and
+// 16-bit files taken as sRGB. That interface mixes up the passes of interlaced 16-bit files
+// (libpng 1.6.39 as Debian ships it), so the rows are read here, every pass into the same
+// rows of the picture.
+// Only plain C data lives in this frame, since libpng leaves through longjmp: the pixels are
+// held by a raw pointer until the reader is done with.
 DecodeStatus DecodePng(const uint8_t* data, size_t size, DecodedImage* out) {
     // The size stands in the first chunk: an image too large is refused before libpng reads on.
     if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
         !SizeAllowed(BigEndian(data + 16), BigEndian(data + 20))) {
         return DecodeStatus::TooLarge;
     }
-    // The simplified interface keeps libpng's longjmp inside libpng.
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        png_image_free(&image);
-        return DecodeStatus::Corrupt;
-    }
-    if (!SizeAllowed(image.width, image.height)) {
-        png_image_free(&image);
-        return DecodeStatus::TooLarge;
-    }
-    // Memory order B, G, R, A is 0xAARRGGBB read as a little-endian word.
-    image.format = PNG_FORMAT_BGRA;
-    // 16-bit files without gamma information are taken as sRGB, like 8-bit ones, not as linear.
-    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    size_t count = static_cast<size_t>(image.width) * image.height;
-    std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[count]);
-    if (!pixels) {
-        png_image_free(&image);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (png == nullptr) return DecodeStatus::OutOfMemory;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return DecodeStatus::OutOfMemory;
     }
-    if (!png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr)) {
-        png_image_free(&image);
+    PngSource source = {data, size, 0};
+    uint32_t* volatile pixels = nullptr;
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        delete[] pixels;
         return DecodeStatus::Corrupt;
     }
-    png_image_free(&image);
-    out->width = static_cast<int>(image.width);
-    out->height = static_cast<int>(image.height);
-    out->pixels = std::move(pixels);
+    png_set_read_fn(png, &source, PngRead);
+    png_set_benign_errors(png, 1);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!SizeAllowed(width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return DecodeStatus::TooLarge;
+    }
+    const int colourType = png_get_color_type(png, info);
+    const bool hasAlpha =
+        (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // Palette, low bit depths and tRNS become 8-bit channels with alpha; grey becomes RGB.
+    png_set_expand(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    // Straight alpha; files without gamma information are sRGB, 16-bit ones too, not linear.
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
+    if (!hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    // Memory order B, G, R, A is 0xAARRGGBB read as a little-endian word.
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 4 ||
+        png_get_rowbytes(png, info) != size_t{width} * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return DecodeStatus::Corrupt;
+    }
+    pixels = new (std::nothrow) uint32_t[size_t{width} * height];
+    if (pixels == nullptr) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return DecodeStatus::OutOfMemory;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(pixels + size_t{width} * y), nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->pixels.reset(pixels);
     return DecodeStatus::Ok;
 }
 
@@ -75,6 +126,7 @@ struct JpegFailure {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     volatile DecodeStatus status;  // set on the way out through longjmp
+    volatile bool endMissing;      // the data ended before the end-of-image marker
 };
 
 [[noreturn]] void JpegFail(j_common_ptr info, DecodeStatus status) {
@@ -88,10 +140,40 @@ void JpegErrorExit(j_common_ptr info) {
                                                              : DecodeStatus::Corrupt);
 }
 
-// A warning means damaged data (a truncated file, a bad Huffman code): refuse the image rather
-// than show what libjpeg made up for it. Trace messages are ignored.
+// Warnings that libjpeg filled in lost image data (a cut or damaged scan) refuse the image
+// rather than show what was made up for it. The others leave the pixels whole and are passed
+// over, as viewers do: bytes between segments, an unknown JFIF version or colour transform, a bad
+// ICC marker. A missing end marker is judged once the picture is read. Trace messages are ignored.
 void JpegEmitMessage(j_common_ptr info, int level) {
-    if (level < 0) JpegFail(info, DecodeStatus::Corrupt);
+    if (level >= 0) return;
+    switch (info->err->msg_code) {
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+            JpegFail(info, DecodeStatus::Corrupt);
+        case JWRN_JPEG_EOF:
+            reinterpret_cast<JpegFailure*>(info->err)->endMissing = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// Whether a picture whose end marker is missing arrived whole. In a single Huffman-coded scan a
+// cut shows as the premature end of its data, refused above; the arithmetic decoder pads a cut
+// silently. Progressive scans must have refined every coefficient to its last bit, which a file
+// cut between two scans has not; other multi-scan files cannot tell.
+bool WholeWithoutEnd(j_decompress_ptr info) {
+    if (info->arith_code) return false;
+    if (!jpeg_has_multiple_scans(info)) return true;
+    if (!info->progressive_mode || info->coef_bits == nullptr) return false;
+    for (int c = 0; c < info->num_components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (info->coef_bits[c][k] != 0) return false;
+        }
+    }
+    return true;
 }
 
 void JpegOutputMessage(j_common_ptr) {}
@@ -116,6 +198,7 @@ DecodeStatus DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
     failure.manager.emit_message = JpegEmitMessage;
     failure.manager.output_message = JpegOutputMessage;
     failure.status = DecodeStatus::Corrupt;
+    failure.endMissing = false;
     if (setjmp(failure.jump) != 0) {
         jpeg_destroy_decompress(&info);
         delete[] pixels;
@@ -151,10 +234,13 @@ DecodeStatus DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
         if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
     }
     bool complete = info.output_scanline == info.output_height;
+    // Judged before the decoder frees its progression state; a multi-scan file is read whole
+    // by now, and a single scan has nothing left that could change the answer.
+    bool whole = WholeWithoutEnd(&info);
     if (complete) jpeg_finish_decompress(&info);
     int height = static_cast<int>(info.output_height);
     jpeg_destroy_decompress(&info);
-    if (!complete) {
+    if (!complete || (failure.endMissing && !whole)) {
         delete[] pixels;
         return DecodeStatus::Corrupt;
     }
