@@ -12,7 +12,7 @@
 #include "platform/win32.h"
 #include "support/headless.h"
 
-// These run only with a display (PLATFORM_HEADLESS=0); tests/window/platform_window_test.sh runs
+// These run only with a display and headless off; tests/window/platform_window_test.sh runs
 // them under Xvfb, takes the screenshot and drives the pointer and keyboard.
 namespace {
 
@@ -46,7 +46,10 @@ struct Vertex {
 class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (control::IsHeadless()) GTEST_SKIP() << "no display";
+        // Without a display, window creation fails by design.
+        if (control::IsHeadless() || std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
         control::Reset();
         seen = Seen{};
         window = testsupport::MakeWindow(800, 600, {Proc, "tarnwick", GameStyle, false});
