@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -483,37 +482,6 @@ TEST_F(FontTest, DrawFailureDrawsNothingAndGivesZero) {
     EXPECT_EQ(font->DrawTextA(nullptr, -1, &rect, 0, 0xFF000000), 0);
     EXPECT_EQ(font->DrawTextA("text", -1, nullptr, 0, 0xFF000000), 0);
     EXPECT_EQ(font->DrawTextA("text", -1, &rect, 0, 0xFF000000), 16);
-}
-
-// Writes a sample of the programs' faces to FONT_SAMPLE_PNG, for a person to look at.
-TEST_F(FontTest, SampleSheet) {
-    const char* path = std::getenv("FONT_SAMPLE_PNG");
-    if (path == nullptr) GTEST_SKIP() << "set FONT_SAMPLE_PNG to write the sample";
-    control::SetFrameCapture(true);
-    ClearBackBuffer(0xFF87CEEB);
-    struct Line {
-        const char* face;
-        int height;
-        int weight;
-        uint32_t colour;
-        const char* text;
-    };
-    const Line lines[] = {
-        {"Comic sans MS", 50, FW_SEMIBOLD, 0xFF964632, "Vimbrelo"},
-        {"Arial", 16, FW_SEMIBOLD, 0xFF000000, "Elapsed time: 01:05.07"},
-        {"Arial", 16, FW_SEMIBOLD, 0xFFAAAAAA, "Best time: --:--.--"},
-        {"Arial", 14, FW_SEMIBOLD, 0xFFFFFFFF, "v. 1.0  \x80 \xe9 \xc5 \x81"},
-        {"Fixedsys", 20, FW_NORMAL, 0xFF000000, "F1 - Opens/closes help"},
-        {"Comic sans MS", 63, FW_SEMIBOLD, 0xFF964632, "Vimbrelo"},
-    };
-    int y = 0;
-    for (const Line& line : lines) {
-        ID3DXFont* font = MakeFont(line.face, line.height, line.weight);
-        RECT rect = Measure(font, line.text, 4, y);
-        font->DrawTextA(line.text, -1, &rect, 0, line.colour);
-        y = rect.bottom;
-    }
-    EXPECT_TRUE(control::SavePng(Presented(), path));
 }
 
 }  // namespace

@@ -19,11 +19,19 @@ void ExpectPoint(const D3DXVECTOR3& p, float x, float y, float z) {
     EXPECT_NEAR(p.z, z, 1e-4f);
 }
 
-TEST(MathTest, DefaultMatrixIsTheIdentity) {
-    D3DXMATRIX m, identity;
-    D3DXMatrixIdentity(&identity);
+TEST(MathTest, DefaultMatrixAndIdentityAreOnesOnTheDiagonal) {
+    D3DXMATRIX made;
+    D3DXMATRIX set;
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], identity.m[r][c]);
+        for (int c = 0; c < 4; ++c) set.m[r][c] = 7.0f;
+    }
+    ASSERT_EQ(D3DXMatrixIdentity(&set), &set);
+    for (const D3DXMATRIX* m : {&made, &set}) {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(m->m[r][c], r == c ? 1.0f : 0.0f) << r << ", " << c;
+            }
+        }
     }
 }
 

@@ -131,16 +131,33 @@ TEST_F(RasterTest, GeometryFarOutsideOrBrokenIsClippedOrSkipped) {
         EXPECT_EQ(drawn, c.expected) << c.what;
     }
 
-    // Vertices behind the eye of a perspective projection (w < 0) are cut away at w = 0.
-    Buffer buffer;
-    raster::ClipVertex behind = At(10, 10);
+    // A vertex behind the eye of a perspective projection (w < 0), and one at infinity (w = 0,
+    // straight down the screen), are cut away before the divide. Their edges run from the two
+    // points in front, on row 40, away from where the divide would put the first (row 10) and
+    // towards the second: what is left reaches down from row 40, nothing above it.
+    raster::ClipVertex behind = At(30, 10);
     behind.x = -behind.x;
     behind.y = -behind.y;
     behind.w = -1.0;
-    behind.z = -0.5;
-    raster::DrawTriangle(buffer.Surface(), Screen, At(0, 0, 0xFFFFFFFF, 0.1),
-                         At(60, 0, 0xFFFFFFFF, 0.1), behind, raster::Cull::None,
-                         raster::FillMode::Solid);
+    behind.z = -1.5;
+    raster::ClipVertex infinite = At(30, 10);
+    infinite.x = 0.0;
+    infinite.y = -1.0;
+    infinite.z = 0.0;
+    infinite.w = 0.0;
+    for (const raster::ClipVertex& far : {behind, infinite}) {
+        Buffer buffer;
+        raster::DrawTriangle(buffer.Surface(), Screen, At(0, 40), At(60, 40), far,
+                             raster::Cull::None, raster::FillMode::Solid);
+        int above = 0, below = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                (y < 40 ? above : below) += buffer.pixels[y * Width + x] == 0xFFFFFFFF;
+            }
+        }
+        EXPECT_EQ(above, 0) << "w " << far.w;
+        EXPECT_GT(below, 8 * 40) << "w " << far.w;
+    }
 }
 
 TEST_F(RasterTest, GouraudInterpolatesAndFlatTrianglesKeepTheirColour) {
@@ -153,8 +170,17 @@ TEST_F(RasterTest, GouraudInterpolatesAndFlatTrianglesKeepTheirColour) {
     EXPECT_EQ(quarter & 0xFFFF, 0u);
 }
 
+// Pixels of the buffer that no longer hold what they held.
+int Changed(const Buffer& after, const std::vector<uint32_t>& before) {
+    int changed = 0;
+    for (size_t k = 0; k < before.size(); ++k) changed += after.pixels[k] != before[k];
+    return changed;
+}
+
 TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
     std::mt19937 random(11);
+    // Equal pixels prove nothing when neither path draws: more than half the rounds draw.
+    int drawnRounds = 0;
     for (int round = 0; round < 200; ++round) {
         TestImage image(1 + random() % 40, 1 + random() % 40, random);
         raster::ImagePlacement p;
@@ -176,6 +202,7 @@ TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
         Buffer simd, plain;
         for (size_t k = 0; k < simd.pixels.size(); ++k)
             simd.pixels[k] = plain.pixels[k] = random() | 0xFF000000u;
+        const std::vector<uint32_t> before = plain.pixels;
         raster::UseSimd(true);
         raster::DrawImage(simd.Surface(3, 2, 60, 45), image.Image(), 0, 0, image.width,
                           image.height, p, colour);
@@ -183,7 +210,10 @@ TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
         raster::DrawImage(plain.Surface(3, 2, 60, 45), image.Image(), 0, 0, image.width,
                           image.height, p, colour);
         ASSERT_EQ(simd.pixels, plain.pixels) << "round " << round;
+        drawnRounds += Changed(plain, before) > 0;
     }
+    EXPECT_GT(drawnRounds, 100);
+    int drawnTriangles = 0;
     for (int round = 0; round < 50; ++round) {
         Buffer simd, plain;
         raster::ClipVertex v[3];
@@ -198,7 +228,9 @@ TEST_F(RasterTest, SimdAndPlainPathsGiveTheSamePixels) {
         raster::DrawTriangle(plain.Surface(), Screen, v[0], v[1], v[2], raster::Cull::None,
                              raster::FillMode::Solid);
         ASSERT_EQ(simd.pixels, plain.pixels) << "triangle " << round;
+        drawnTriangles += Changed(plain, Buffer().pixels) > 0;
     }
+    EXPECT_GT(drawnTriangles, 35);
 }
 
 TEST_F(RasterTest, SkippingTransparentRowsLeavesThePictureAsItIs) {
@@ -225,6 +257,7 @@ TEST_F(RasterTest, SkippingTransparentRowsLeavesThePictureAsItIs) {
     raster::Image plain = image.Image();
     raster::Image skipping = plain;
     skipping.rowExtents = extents.data();
+    int drawnRounds = 0;
     for (int round = 0; round < 60; ++round) {
         raster::ImagePlacement p;
         double scale = round % 3 == 0 ? 1.0 : std::uniform_real_distribution<>(0.4, 3)(random);
@@ -236,7 +269,9 @@ TEST_F(RasterTest, SkippingTransparentRowsLeavesThePictureAsItIs) {
         raster::DrawImage(with.Surface(), skipping, 0, 0, image.width, image.height, p, 0xFFFFFFFF);
         raster::DrawImage(without.Surface(), plain, 0, 0, image.width, image.height, p, 0xFFFFFFFF);
         ASSERT_EQ(with.pixels, without.pixels) << "round " << round;
+        drawnRounds += Changed(without, Buffer().pixels) > 0;
     }
+    EXPECT_GT(drawnRounds, 45);
 }
 
 TEST_F(RasterTest, ImagesStayInsideTheClipRectangle) {
@@ -250,14 +285,16 @@ TEST_F(RasterTest, ImagesStayInsideTheClipRectangle) {
     p.originX = -40;
     p.originY = -40;
     raster::DrawImage(buffer.Surface(10, 12, 20, 30), image.Image(), 0, 0, 16, 16, p, 0xFFFFFFFF);
+    // The image covers the whole rectangle: most of it is drawn, nothing outside it.
+    int inside = 0, outside = 0;
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
-            bool inside = x >= 10 && x < 20 && y >= 12 && y < 30;
-            if (!inside) {
-                EXPECT_EQ(buffer.pixels[y * Width + x], before[y * Width + x]);
-            }
+            bool changed = buffer.pixels[y * Width + x] != before[y * Width + x];
+            (x >= 10 && x < 20 && y >= 12 && y < 30 ? inside : outside) += changed;
         }
     }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 10 * 18 * 3 / 4);
 }
 
 }  // namespace

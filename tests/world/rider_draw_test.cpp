@@ -260,16 +260,12 @@ TEST(NearlyEqualTest, HoldsWithinTheTolerance) {
         float b;
         bool equal;
     };
+    // The tolerance as a 32-bit float, written out rather than taken from the code's constant.
     const Case cases[] = {
-        {NearlyEqualTolerance, 0.0f, true},
-        {NearlyEqualTolerance * 0.5f, 0.0f, true},
-        {-NearlyEqualTolerance * 0.5f, 0.0f, true},
-        {-NearlyEqualTolerance, 0.0f, true},
-        {NearlyEqualTolerance * 2.0f, 0.0f, false},
-        {-NearlyEqualTolerance * 2.0f, 0.0f, false},
-        {1.0f, 1.0f, true},
-        {NAN, 0.0f, false},
-        {0.0f, NAN, false},
+        {0.00001f, 0.0f, true},  {0.000005f, 0.0f, true},   {-0.000005f, 0.0f, true},
+        {-0.00001f, 0.0f, true}, {0.0000101f, 0.0f, false}, {-0.0000101f, 0.0f, false},
+        {0.00002f, 0.0f, false}, {-0.00002f, 0.0f, false},  {1.0f, 1.0f, true},
+        {NAN, 0.0f, false},      {0.0f, NAN, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);

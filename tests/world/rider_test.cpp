@@ -1,8 +1,8 @@
 #include "world/rider.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +10,10 @@
 #include "support/temp_dir.h"
 
 namespace {
+
+// Half and full turn as 32-bit floats, written out rather than taken from the code's constants.
+constexpr float HalfTurn = 3.1415927f;
+constexpr float Turn = 6.2831855f;
 
 // The rider's and the wheel's images are looked up in an empty temporary working directory:
 // the balance model needs no pictures.
@@ -124,12 +128,13 @@ TEST_F(RiderTest, WrapsTheArmAngles) {
     };
     // The bucket arm's floor is -0.0001, the free arm's 0; either loop may turn more than once.
     const Case bucket[] = {
-        {TwoPi, TwoPi, 0.0f},
-        {TwoPi + 0.5f, (TwoPi + 0.5f) - TwoPi, 0.0f},
-        {-0.5f, -0.5f + TwoPi, 0.0f},
+        {Turn, Turn, 0.0f},
+        {std::nextafter(Turn, 7.0f), std::nextafter(Turn, 7.0f) - Turn, 0.0f},
+        {Turn + 0.5f, (Turn + 0.5f) - Turn, 0.0f},
+        {-0.5f, -0.5f + Turn, 0.0f},
         {-0.00005f, -0.00005f, 0.0f},
-        {-0.0002f, -0.0002f + TwoPi, 0.0f},
-        {10.0f * TwoPi + 0.5f, 0.5f, 1e-4f},
+        {-0.0002f, -0.0002f + Turn, 0.0f},
+        {10.0f * Turn + 0.5f, 0.5f, 1e-4f},
     };
     for (const Case& c : bucket) {
         SCOPED_TRACE(c.before);
@@ -140,11 +145,12 @@ TEST_F(RiderTest, WrapsTheArmAngles) {
     }
     const Case free[] = {
         {0.0f, 0.0f, 0.0f},
-        {TwoPi, TwoPi, 0.0f},
-        {TwoPi + 0.5f, (TwoPi + 0.5f) - TwoPi, 0.0f},
-        {-0.5f, -0.5f + TwoPi, 0.0f},
-        {-0.00005f, -0.00005f + TwoPi, 0.0f},
-        {-10.0f * TwoPi + 0.5f, 0.5f, 1e-4f},
+        {Turn, Turn, 0.0f},
+        {std::nextafter(Turn, 7.0f), std::nextafter(Turn, 7.0f) - Turn, 0.0f},
+        {Turn + 0.5f, (Turn + 0.5f) - Turn, 0.0f},
+        {-0.5f, -0.5f + Turn, 0.0f},
+        {-0.00005f, -0.00005f + Turn, 0.0f},
+        {-10.0f * Turn + 0.5f, 0.5f, 1e-4f},
     };
     for (const Case& c : free) {
         SCOPED_TRACE(c.before);
@@ -159,7 +165,7 @@ TEST_F(RiderTest, BucketArmWrapsAgainstTheLean) {
     rider->lean = 7.0f;
     rider->bucketArm = 0.0f;
     rider->Update(0.0f);
-    EXPECT_FLOAT_EQ(rider->lean + rider->bucketArm, 7.0f - TwoPi);
+    EXPECT_EQ(rider->bucketArm, 0.0f - Turn);
 }
 
 TEST_F(RiderTest, FreeArmSinksBackOnlyWhenSlow) {
@@ -180,28 +186,60 @@ TEST_F(RiderTest, FreeArmSinksBackOnlyWhenSlow) {
     }
 }
 
-// The wrap loops meet values no ordinary step produces; the step must still end at once.
+// The wrap loops meet values no ordinary step produces; the step must still end at once. A hang
+// would stop the whole test program, so the steps run in a child process that an alarm ends.
 TEST_F(RiderTest, WrapsNeverHangOnExtremeAngles) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float extremes[] = {inf, -inf, nan, 1e30f, -1e30f, 1e9f, -1e9f};
-    auto start = std::chrono::steady_clock::now();
-    for (float value : extremes) {
-        for (float Rider::*field : {&Rider::lean, &Rider::bucketArm, &Rider::freeArm}) {
-            rider->lean = 0.0f;
-            rider->bodyVel = Vec2(0.0f, 0.0f);
-            rider->bucketArm = 0.0f;
-            rider->freeArm = 0.0f;
-            rider->freeArmSpin = 0.0f;
-            wheel->vel = Vec2(0.0f, 0.0f);
-            rider->*field = value;
-            for (int step = 0; step < 10; ++step) {
-                rider->Update(0.01f);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            for (float value : {inf, -inf, nan, 1e30f, -1e30f, 1e9f, -1e9f}) {
+                for (float Rider::*field : {&Rider::lean, &Rider::bucketArm, &Rider::freeArm}) {
+                    rider->lean = 0.0f;
+                    rider->bodyVel = Vec2(0.0f, 0.0f);
+                    rider->bucketArm = 0.0f;
+                    rider->freeArm = 0.0f;
+                    rider->freeArmSpin = 0.0f;
+                    wheel->vel = Vec2(0.0f, 0.0f);
+                    rider->*field = value;
+                    for (int step = 0; step < 10; ++step) rider->Update(0.01f);
+                }
             }
-        }
+            // Straight out: the child's objects are the parent's business.
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Each wrap loop turns a bounded number of times per step: an angle that would need many more
+// turns is left outside the range rather than turned for as long as it takes.
+TEST_F(RiderTest, WrapLoopsTurnABoundedNumberOfTimes) {
+    struct Case {
+        const char* name;
+        float Rider::*field;
+        float start;
+    };
+    const Case cases[] = {
+        {"bucket arm down", &Rider::bucketArm, 1000.0f},
+        {"bucket arm up", &Rider::bucketArm, -1000.0f},
+        {"free arm down", &Rider::freeArm, 1000.0f},
+        {"free arm up", &Rider::freeArm, -1000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rider->holdsBucket = false;
+        rider->bucketArm = 0.0f;
+        rider->freeArm = 0.0f;
+        rider->*c.field = c.start;
+        rider->Update(0.0f);
+        // 1000 is 159 turns away; each turn moves the angle by one turn.
+        float turns = std::fabs(rider->*c.field - c.start) / Turn;
+        EXPECT_GE(turns, 1.0f);
+        EXPECT_LE(turns, 100.0f);
+        EXPECT_GT(std::fabs(rider->*c.field), Turn);
     }
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2000);
 }
 
 TEST_F(RiderTest, HugeFreeArmSpinSkipsTheSinkingBack) {
@@ -220,19 +258,21 @@ TEST(AngleDeltaTest, BringsTheDifferenceOnceIntoAHalfTurn) {
         float delta;
     };
     const Case cases[] = {
-        {0.0f, 4.0f, 4.0f - TwoPi},
-        {4.0f, 0.0f, TwoPi - 4.0f},
-        {0.0f, Pi, Pi},
-        {Pi, 0.0f, -Pi},
-        {0.0f, -Pi, -Pi},
+        {0.0f, 4.0f, -(Turn - 4.0f)},
+        {4.0f, 0.0f, -4.0f + Turn},
+        {0.0f, std::nextafter(HalfTurn, 4.0f), -(Turn - std::nextafter(HalfTurn, 4.0f))},
+        {std::nextafter(HalfTurn, 4.0f), 0.0f, -std::nextafter(HalfTurn, 4.0f) + Turn},
+        {0.0f, HalfTurn, HalfTurn},
+        {HalfTurn, 0.0f, -HalfTurn},
+        {0.0f, -HalfTurn, -HalfTurn},
         {1.0f, 2.0f, 1.0f},
         {2.0f, 1.0f, -1.0f},
         {0.0f, 0.0f, 0.0f},
-        {TwoPi, 0.0f, 0.0f},
+        {Turn, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " -> " << c.b);
-        EXPECT_FLOAT_EQ(AngleDelta(c.a, c.b), c.delta);
+        EXPECT_EQ(AngleDelta(c.a, c.b), c.delta);
     }
 }
 

@@ -69,47 +69,50 @@ protected:
     }
 };
 
-void ExpectVertices(const std::vector<TerrainVertex>& actual,
-                    const std::vector<std::pair<float, float>>& expected, uint32_t colour) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(actual[i].x, expected[i].first);
-        EXPECT_EQ(actual[i].y, expected[i].second);
-        EXPECT_EQ(actual[i].z, TerrainZ);
-        EXPECT_EQ(actual[i].colour, colour);
-    }
-}
-
+// The values are written out as the terrain's description gives them (extent 1000000, z 5,
+// the four colours), not taken from the code's constants, so a changed constant shows here.
 TEST_F(TerrainTest, BuffersHoldTheStripsAndBlocks) {
     Level level;
     level.AddPoint(Vec2(10.0f, 300.0f));
     level.AddPoint(Vec2(200.0f, 250.0f));
     level.AddPoint(Vec2(400.0f, 320.0f));
     Build(&level);
-    ExpectVertices(Vertices(level.grassBuffer, 6),
-                   {{10, 300}, {10, 400}, {200, 250}, {200, 350}, {400, 320}, {400, 420}},
-                   GrassColour);
-    ExpectVertices(Vertices(level.earthBuffer, 6),
-                   {{10, 400},
-                    {10, 300 + TerrainExtent},
-                    {200, 350},
-                    {200, 250 + TerrainExtent},
-                    {400, 420},
-                    {400, 320 + TerrainExtent}},
-                   EarthColour);
-    ExpectVertices(Vertices(level.leftWaterBuffer, 4),
-                   {{-TerrainExtent, 420},
-                    {-TerrainExtent, 300 + TerrainExtent},
-                    {10, 420},
-                    {10, 300 + TerrainExtent}},
-                   WaterColour);
-    ExpectVertices(Vertices(level.rightBlockBuffer, 4),
-                   {{400, 420},
-                    {400, 320 + TerrainExtent},
-                    {400 + TerrainExtent, 420},
-                    {400 + TerrainExtent, 320 + TerrainExtent}},
-                   RightBlockColour);
+    struct Case {
+        const char* name;
+        IDirect3DVertexBuffer9* buffer;
+        uint32_t colour;
+        std::vector<std::pair<float, float>> vertices;
+    };
+    const Case cases[] = {
+        {"grass",
+         level.grassBuffer,
+         0xFF41C52B,
+         {{10, 300}, {10, 400}, {200, 250}, {200, 350}, {400, 320}, {400, 420}}},
+        {"earth",
+         level.earthBuffer,
+         0xFF905B2C,
+         {{10, 400}, {10, 1000300}, {200, 350}, {200, 1000250}, {400, 420}, {400, 1000320}}},
+        {"water",
+         level.leftWaterBuffer,
+         0xFF1736D5,
+         {{-1000000, 420}, {-1000000, 1000300}, {10, 420}, {10, 1000300}}},
+        {"right block",
+         level.rightBlockBuffer,
+         0xFF464646,
+         {{400, 420}, {400, 1000320}, {1000400, 420}, {1000400, 1000320}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TerrainVertex> actual = Vertices(c.buffer, c.vertices.size());
+        ASSERT_EQ(actual.size(), c.vertices.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(actual[i].x, c.vertices[i].first);
+            EXPECT_EQ(actual[i].y, c.vertices[i].second);
+            EXPECT_EQ(actual[i].z, 5.0f);
+            EXPECT_EQ(actual[i].colour, c.colour);
+        }
+    }
 
     level.ReleaseGeometry();
     EXPECT_EQ(level.grassBuffer, nullptr);
@@ -260,11 +263,12 @@ TEST_F(TerrainTest, FrameShowsGrassEarthWaterAndTheRightBlock) {
         int y;
         uint32_t colour;
     };
+    // Grass, earth, water and right block as the terrain's description gives their colours.
     const Case cases[] = {
-        {400, 250, ClearColour}, {400, 305, GrassColour},      {400, 395, GrassColour},
-        {400, 405, EarthColour}, {400, 590, EarthColour},      {100, 410, ClearColour},
-        {100, 430, WaterColour}, {100, 590, WaterColour},      {0, 500, WaterColour},
-        {700, 395, ClearColour}, {700, 405, RightBlockColour}, {799, 599, RightBlockColour},
+        {400, 250, ClearColour}, {400, 305, 0xFF41C52B}, {400, 395, 0xFF41C52B},
+        {400, 405, 0xFF905B2C},  {400, 590, 0xFF905B2C}, {100, 410, ClearColour},
+        {100, 430, 0xFF1736D5},  {100, 590, 0xFF1736D5}, {0, 500, 0xFF1736D5},
+        {700, 395, ClearColour}, {700, 405, 0xFF464646}, {799, 599, 0xFF464646},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
