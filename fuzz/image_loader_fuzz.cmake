@@ -1,1 +1,1 @@
-target_link_libraries(image_loader_fuzz PRIVATE platform)
+target_link_libraries(image_loader_fuzz PRIVATE engine)

@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 for target in "$build"/fuzz/*_fuzz; do
     name=$(basename "$target")
-    work=$(mktemp -d)
+    # In memory where the machine has it: the corpus grows by a file for every new find.
+    work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
     mkdir -p "$work/corpus"
     seeds="$root/fuzz/corpus/$name"
     [ -d "$seeds" ] && cp -r "$seeds"/. "$work/corpus"/

@@ -1,0 +1,1 @@
+target_link_libraries(config_best_time_fuzz PRIVATE world)

@@ -1,0 +1,1 @@
+target_link_libraries(level_draw_fuzz PRIVATE world)
