@@ -1,5 +1,6 @@
 // One frame like the game's, drawn by the device (with and without its SSE2 paths), against
-// clear and present alone, and against SDL's own software renderer drawing the same frame.
+// clear and present alone, and against SDL's own software renderer drawing the same frame; and
+// the present path's stretch of a frame over a maximised window against SDL's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "platform/d3dx9.h"
 #include "platform/raster.h"
 #include "platform/reference/sdl_reference.h"
+#include "platform/stretch.h"
 #include "platform/win32.h"
 
 namespace {
@@ -330,6 +332,36 @@ void SdlSoftwareRendererFrame(benchmark::State& state) {
     for (auto _ : state) scene->SdlFrame();
 }
 BENCHMARK(SdlSoftwareRendererFrame)->Unit(benchmark::kMicrosecond);
+
+// The game's frame over a 1600 x 1200 client: ours with and without SSE2, then SDL's.
+constexpr int StretchedWidth = 1600;
+constexpr int StretchedHeight = 1200;
+
+void StretchFrame(benchmark::State& state) {
+    std::vector<uint32_t> frame(size_t{Width} * Height);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | uint32_t(i * 2654435761u);
+    std::vector<uint32_t> window(size_t{StretchedWidth} * StretchedHeight);
+    platform::LinearStretch stretch;
+    int kind = static_cast<int>(state.range(0));
+    platform::raster::UseSimd(kind == 1);
+    for (auto _ : state) {
+        if (kind == 2) {
+            if (!platform::reference::SdlStretchLinear(frame.data(), Width, Height, window.data(),
+                                                       StretchedWidth, StretchedHeight)) {
+                state.SkipWithError("SDL refused the stretch");
+                break;
+            }
+        } else {
+            stretch.Run(frame.data(), Width, Height, Width, window.data(), StretchedWidth,
+                        StretchedHeight, StretchedWidth);
+        }
+        benchmark::DoNotOptimize(window.data());
+    }
+    platform::raster::UseSimd(true);
+    const char* labels[] = {"ours, plain", "ours, SSE2", "SDL_SoftStretchLinear"};
+    state.SetLabel(labels[kind]);
+}
+BENCHMARK(StretchFrame)->Arg(1)->Arg(0)->Arg(2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

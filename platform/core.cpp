@@ -85,6 +85,14 @@ void ReportNoDisplay(const char* reason) {
     std::fprintf(stderr, " (%s)\n", reason);
 }
 
+bool ForceRenderer() {
+    static const bool force = [] {
+        const char* flag = std::getenv("PLATFORM_RENDERER");
+        return flag != nullptr && std::strcmp(flag, "1") == 0;
+    }();
+    return force;
+}
+
 bool ShouldFail(const char* name, HRESULT* result) {
     CoreState& s = State();
     ReadEnvironmentFailures(s);

@@ -15,6 +15,8 @@ bool Headless();
 const char* DisplayDrivers();
 // One line on standard error: the display that could not be opened, and why.
 void ReportNoDisplay(const char* reason);
+// PLATFORM_RENDERER=1: windows show their frames through SDL's renderer, not their framebuffer.
+bool ForceRenderer();
 // Counts the call; true when the failure switch says it must fail now, with the result to give.
 bool ShouldFail(const char* name, HRESULT* result = nullptr);
 
@@ -38,8 +40,9 @@ struct RenderTarget {
 };
 RenderTarget* DeviceTarget(IDirect3DDevice9* device);  // null for a null device
 
-// Windowing services for the device (win32_window.cpp).
+// Windowing services for the device (win32_window.cpp, window_present.cpp).
 bool WindowClientSize(HWND window, int* width, int* height);  // false for no such window
+// Shows the frame in the window's client area, stretched to it where the sizes differ.
 void PresentToWindow(HWND window, const uint32_t* pixels, int width, int height);
 
 }  // namespace platform

@@ -763,6 +763,8 @@ void UseSimd(bool on) {
 #endif
 }
 
+bool SimdOn() { return useSimd; }
+
 Surface MakeSurface(uint32_t* pixels, int width, int height, int clipLeft, int clipTop,
                     int clipRight, int clipBottom) {
     Surface surface;

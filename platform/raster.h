@@ -88,5 +88,6 @@ void DrawLine(const Surface& surface, double x0, double y0, double x1, double y1
 // Turns the SSE2 paths off or on (they are on where the machine has them); both paths give the
 // same pixels. For tests and benchmarks.
 void UseSimd(bool on);
+bool SimdOn();
 
 }  // namespace platform::raster

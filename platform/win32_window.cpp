@@ -10,14 +10,37 @@
 
 #include "platform/input_internal.h"
 #include "platform/internal.h"
-#include "platform/keymap.h"
+#include "platform/window_internal.h"
+
+namespace platform {
+
+struct WindowClass {
+    std::string name;
+    WORD atom = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+};
+
+}  // namespace platform
+
+using platform::Activate;
+using platform::Deactivate;
+using platform::OriginOf;
+using platform::Post;
+using platform::PostSize;
+using platform::SdlSide;
+using platform::SetClient;
+using platform::Window;
+using platform::WindowClass;
+using platform::WindowOf;
+using platform::WindowOfSdl;
+using platform::WmSysKeyDown;
+using platform::WmSysKeyUp;
 
 namespace {
 
 constexpr DWORD WsBorder = 0x00800000u;
 constexpr DWORD WsDlgFrame = 0x00400000u;
-constexpr UINT WmSysKeyDown = 0x0104;
-constexpr UINT WmSysKeyUp = 0x0105;
 
 // The one frame every window of this platform gets, in pixels.
 constexpr int CaptionHeight = 19;
@@ -69,42 +92,7 @@ LONG Clamp(int64_t value) {
     return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-struct WindowClass {
-    std::string name;
-    WORD atom = 0;
-    WNDPROC procedure = nullptr;
-    HINSTANCE instance = nullptr;
-};
-
-struct Window {
-    uintptr_t id = 0;
-    const WindowClass* windowClass = nullptr;
-    WNDPROC procedure = nullptr;
-    std::string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    int x = 0;  // outer top-left in desktop pixels
-    int y = 0;
-    int clientWidth = 0;  // 0 x 0 while minimised
-    int clientHeight = 0;
-    int normalWidth = 0;  // the client size when restored
-    int normalHeight = 0;
-    bool shown = false;
-    bool minimized = false;
-    bool maximized = false;
-    bool destroyed = false;
-    bool sizeSent = false;
-    bool needsPaint = false;
-    SDL_Window* sdl = nullptr;
-    Uint32 sdlId = 0;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-
-    HWND Handle() const { return reinterpret_cast<HWND>(id << 4); }
-    Frame Border() const { return FrameOf(style, false, exStyle); }
-};
+Frame BorderOf(const Window* window) { return FrameOf(window->style, false, window->exStyle); }
 
 // Posted messages in a ring made once, so that a steady flow of input allocates nothing.
 class MessageQueue {
@@ -170,10 +158,6 @@ struct WindowState {
     std::vector<UINT> delivered;
     bool videoReady = false;
     bool videoFailed = false;
-    bool pumping = false;
-    bool haveGlobal = false;
-    int globalX = 0;
-    int globalY = 0;
 };
 
 WindowState& State() {
@@ -183,23 +167,6 @@ WindowState& State() {
 
 // Handles are never reused, not even across control::Reset, so a stale one finds nothing.
 uintptr_t nextWindowId = 1;
-
-Window* Find(HWND handle) {
-    if (handle == nullptr) return nullptr;
-    for (auto& window : State().windows) {
-        if (window->Handle() == handle && !window->destroyed) return window.get();
-    }
-    return nullptr;
-}
-
-Window* FindSdl(Uint32 sdlId) {
-    for (auto& window : State().windows) {
-        if (window->sdl != nullptr && window->sdlId == sdlId && !window->destroyed) {
-            return window.get();
-        }
-    }
-    return nullptr;
-}
 
 bool SameName(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strcasecmp(a.c_str(), b) == 0;
@@ -226,6 +193,8 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The window's own framebuffer, not one that SDL emulates with a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, platform::DisplayDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -264,13 +233,39 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
-bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    WindowState& s = State();
-    return s.queue.PushBack(MakeMessage(window, message, wParam, lParam));
-}
-
 LPARAM SizeParam(int width, int height) {
     return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
+}
+
+}  // namespace
+
+namespace platform {
+
+Window* WindowOf(HWND handle) {
+    if (handle == nullptr) return nullptr;
+    for (auto& window : State().windows) {
+        if (window->Handle() == handle && !window->destroyed) return window.get();
+    }
+    return nullptr;
+}
+
+Window* WindowOfSdl(Uint32 sdlId) {
+    for (auto& window : State().windows) {
+        if (window->sdl != nullptr && window->sdlId == sdlId && !window->destroyed) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+HWND ActiveWindow() { return State().active; }
+
+HWND FocusWindow() { return State().focus; }
+
+bool VideoReady() { return State().videoReady; }
+
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return State().queue.PushBack(MakeMessage(window, message, wParam, lParam));
 }
 
 void PostSize(Window* window) {
@@ -285,7 +280,7 @@ void Deactivate(Window* window) {
     HWND handle = window->Handle();
     if (s.active != handle) return;
     s.active = nullptr;
-    platform::ForegroundLost(handle);
+    ForegroundLost(handle);
     Send(window, WM_ACTIVATE, WA_INACTIVE, 0);
     if (s.focus == handle) {
         s.focus = nullptr;
@@ -297,25 +292,51 @@ void Activate(Window* window) {
     WindowState& s = State();
     HWND handle = window->Handle();
     if (s.active != handle) {
-        if (Window* previous = Find(s.active)) Deactivate(previous);
+        if (Window* previous = WindowOf(s.active)) Deactivate(previous);
         s.active = handle;
         Send(window, WM_ACTIVATE, WA_ACTIVE, 0);
     }
     if (s.focus != handle) {
         HWND previous = s.focus;
-        if (Window* old = Find(previous))
+        if (Window* old = WindowOf(previous))
             Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
         s.focus = handle;
         Send(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     }
 }
 
+int SdlSide(int side) { return std::max(side, 1); }
+
+void SetClient(Window* window, int width, int height) {
+    window->clientWidth = width;
+    window->clientHeight = height;
+    window->needsPaint = true;
+}
+
+POINT OriginOf(const Window* window) {
+    POINT origin{window->x, window->y};
+    if (window->sdl != nullptr) {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        origin.x = x;
+        origin.y = y;
+        return origin;
+    }
+    Frame frame = BorderOf(window);
+    origin.x = Clamp(static_cast<int64_t>(window->x) + frame.left);
+    origin.y = Clamp(static_cast<int64_t>(window->y) + frame.top);
+    return origin;
+}
+
+}  // namespace platform
+
+namespace {
+
 void ReleaseSdl(Window* window) {
-    if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
-    if (window->renderer != nullptr) SDL_DestroyRenderer(window->renderer);
-    if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
-    window->texture = nullptr;
-    window->renderer = nullptr;
+    if (window->sdl == nullptr) return;
+    platform::ClosePresent(window);
+    SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
 }
 
@@ -339,203 +360,11 @@ void ClampClient(int* width, int* height) {
     *height = std::clamp(*height, 0, desktopHeight);
 }
 
-int SdlSide(int side) { return std::max(side, 1); }
-
-void SetClient(Window* window, int width, int height) {
-    window->clientWidth = width;
-    window->clientHeight = height;
-    window->needsPaint = true;
-}
-
 void MaximizedClient(const Window* window, int* width, int* height) {
     DesktopSize(width, height);
-    Frame frame = window->Border();
+    Frame frame = BorderOf(window);
     *width = std::max(*width - frame.Width(), 0);
     *height = std::max(*height - frame.Height(), 0);
-}
-
-// Key messages go to the window with the keyboard focus.
-void PostKey(int scanCode, bool down, bool wasDown) {
-    WindowState& s = State();
-    int vk = platform::DikToVk(scanCode);
-    if (vk == 0 || s.focus == nullptr) return;
-    bool alt = platform::KeyIsDown(DIK_LMENU) || platform::KeyIsDown(DIK_RMENU);
-    bool altKey = scanCode == DIK_LMENU || scanCode == DIK_RMENU;
-    bool system = alt || altKey || scanCode == DIK_F10;
-    UINT message = down ? (system ? WmSysKeyDown : WM_KEYDOWN) : (system ? WmSysKeyUp : WM_KEYUP);
-    uint32_t bits = 1u | (static_cast<uint32_t>(scanCode & 0x7F) << 16);
-    if (scanCode & 0x80) bits |= 1u << 24;
-    if (alt) bits |= 1u << 29;
-    // A release always has the previous state down and the transition bit set.
-    if (wasDown || !down) bits |= 1u << 30;
-    if (!down) bits |= 1u << 31;
-    Post(s.focus, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(bits));
-}
-
-void KeyChange(int scanCode, bool down) {
-    bool wasDown = platform::KeyIsDown(scanCode);
-    platform::KeyEvent(scanCode, down);
-    PostKey(scanCode, down, wasDown);
-}
-
-POINT OriginOf(const Window* window) {
-    POINT origin{window->x, window->y};
-    if (window->sdl != nullptr) {
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(window->sdl, &x, &y);
-        origin.x = x;
-        origin.y = y;
-        return origin;
-    }
-    Frame frame = window->Border();
-    origin.x = Clamp(static_cast<int64_t>(window->x) + frame.left);
-    origin.y = Clamp(static_cast<int64_t>(window->y) + frame.top);
-    return origin;
-}
-
-void WindowEvent(const SDL_WindowEvent& event) {
-    Window* window = FindSdl(event.windowID);
-    if (window == nullptr) return;
-    switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            Post(window->Handle(), WM_CLOSE, 0, 0);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Activate(window);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            Deactivate(window);
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            if (!window->minimized) {
-                window->minimized = true;
-                SetClient(window, 0, 0);
-                PostSize(window);
-            }
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            window->needsPaint = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            Uint32 flags = SDL_GetWindowFlags(window->sdl);
-            if (flags & SDL_WINDOW_MINIMIZED) break;
-            int width = 0;
-            int height = 0;
-            SDL_GetWindowSize(window->sdl, &width, &height);
-            bool maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-            // The frame has no sizing border: only maximising changes the size.
-            if (!maximized && !(window->style & WS_THICKFRAME) &&
-                (width != window->normalWidth || height != window->normalHeight)) {
-                SDL_SetWindowSize(window->sdl, SdlSide(window->normalWidth),
-                                  SdlSide(window->normalHeight));
-                width = window->normalWidth;
-                height = window->normalHeight;
-            }
-            bool changed = window->minimized || window->maximized != maximized ||
-                           width != window->clientWidth || height != window->clientHeight;
-            window->minimized = false;
-            window->maximized = maximized;
-            if (!maximized) {
-                window->normalWidth = width;
-                window->normalHeight = height;
-            }
-            if (changed) {
-                SetClient(window, width, height);
-                PostSize(window);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-// Motion is the change of the pointer's desktop position: inside the window from SDL's
-// events, outside it from the desktop position (SDL reports none there, and clamps the
-// position it gives when the pointer leaves), so the sum over any path is exact.
-void MovePointerTo(int x, int y) {
-    WindowState& s = State();
-    if (s.haveGlobal) {
-        if (x != s.globalX) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(x - s.globalX));
-        if (y != s.globalY) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(y - s.globalY));
-    }
-    s.globalX = x;
-    s.globalY = y;
-    s.haveGlobal = true;
-}
-
-void TrackPointer(const SDL_MouseMotionEvent& motion) {
-    Window* window = FindSdl(motion.windowID);
-    if (window == nullptr || motion.which == SDL_TOUCH_MOUSEID) return;
-    POINT origin = OriginOf(window);
-    MovePointerTo(origin.x + motion.x, origin.y + motion.y);
-}
-
-void HandleEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_WINDOWEVENT:
-            WindowEvent(event.window);
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            int dik = platform::ScancodeToDik(event.key.keysym.scancode);
-            if (dik != 0) KeyChange(dik, event.type == SDL_KEYDOWN);
-            break;
-        }
-        case SDL_MOUSEMOTION:
-            TrackPointer(event.motion);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = -1;
-            switch (event.button.button) {
-                case SDL_BUTTON_LEFT:
-                    button = 0;
-                    break;
-                case SDL_BUTTON_RIGHT:
-                    button = 1;
-                    break;
-                case SDL_BUTTON_MIDDLE:
-                    button = 2;
-                    break;
-                case SDL_BUTTON_X1:
-                    button = 3;
-                    break;
-                default:
-                    break;
-            }
-            if (button >= 0) {
-                platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button),
-                                     event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00);
-            }
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            int steps = event.wheel.y;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-            if (steps != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(steps * 120));
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void TrackOutsidePointer() {
-    WindowState& s = State();
-    Window* active = Find(s.active);
-    if (active == nullptr || active->sdl == nullptr) {
-        s.haveGlobal = false;
-        return;
-    }
-    if (SDL_GetMouseFocus() == active->sdl) return;
-    int x = 0;
-    int y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    MovePointerTo(x, y);
 }
 
 bool InRange(UINT message, UINT low, UINT high) {
@@ -638,17 +467,26 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->clientHeight = window->normalHeight = ch;
 
     if (Real()) {
+        // Made once with what its present path needs, so that SDL never has to make it anew.
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
         int sdlX = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
         int sdlY = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + frame.top;
+        const char* title = window->title.c_str();
+        Uint32 present = platform::PresentWindowFlags();
         window->sdl =
-            SDL_CreateWindow(window->title.c_str(), sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags);
+            SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags | present);
+        // Without GL the renderer may still find a way of its own.
+        if (window->sdl == nullptr && present != 0) {
+            window->sdl = SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags);
+        }
         if (window->sdl == nullptr) {
             std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
             return nullptr;
         }
         window->sdlId = SDL_GetWindowID(window->sdl);
+        if (systemPlaced) platform::LetWindowManagerPlace(window->sdl);
+        platform::OpenPresent(window);
     }
 
     HWND handle = window->Handle();
@@ -658,11 +496,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         Destroy(window);
         return nullptr;
     }
-    return Find(handle) != nullptr ? handle : nullptr;
+    return WindowOf(handle) != nullptr ? handle : nullptr;
 }
 
 BOOL ShowWindow(HWND handle, int cmdShow) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return FALSE;
     BOOL wasShown = window->shown ? TRUE : FALSE;
     if (cmdShow == SW_HIDE) {
@@ -723,7 +561,7 @@ BOOL ShowWindow(HWND handle, int cmdShow) {
 }
 
 BOOL UpdateWindow(HWND handle) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return FALSE;
     if (window->shown && window->needsPaint) {
         window->needsPaint = false;
@@ -736,13 +574,13 @@ HWND SetFocus(HWND handle) {
     WindowState& s = State();
     HWND previous = s.focus;
     if (handle == nullptr) {
-        if (Window* old = Find(previous)) {
+        if (Window* old = WindowOf(previous)) {
             s.focus = nullptr;
             Send(old, WM_KILLFOCUS, 0, 0);
         }
         return previous;
     }
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return nullptr;
     Activate(window);
     if (window->sdl != nullptr && window->shown) SDL_SetWindowInputFocus(window->sdl);
@@ -798,14 +636,14 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr) return 0;
-    Window* window = Find(msg->hwnd);
+    Window* window = WindowOf(msg->hwnd);
     if (window == nullptr) return 0;
     if (msg->message == WM_PAINT) window->needsPaint = false;
     return Send(window, msg->message, msg->wParam, msg->lParam);
 }
 
 LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM, LPARAM) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return 0;
     if (message == WM_CLOSE) Destroy(window);
     if (message == WM_PAINT) window->needsPaint = false;
@@ -827,7 +665,7 @@ BOOL GetCursorPos(POINT* point) {
         // Over our window the pointer's own events are current; SDL's global position is
         // refreshed only by raw motion, so a warped pointer would read stale there.
         SDL_Window* over = SDL_GetMouseFocus();
-        Window* window = over != nullptr ? FindSdl(SDL_GetWindowID(over)) : nullptr;
+        Window* window = over != nullptr ? WindowOfSdl(SDL_GetWindowID(over)) : nullptr;
         if (window != nullptr) {
             SDL_GetMouseState(&x, &y);
             POINT origin = OriginOf(window);
@@ -844,7 +682,7 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 BOOL ScreenToClient(HWND handle, POINT* point) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr || point == nullptr) return FALSE;
     POINT origin = OriginOf(window);
     point->x = Clamp(static_cast<int64_t>(point->x) - origin.x);
@@ -854,51 +692,16 @@ BOOL ScreenToClient(HWND handle, POINT* point) {
 
 namespace platform {
 
-void PumpEvents() {
-    WindowState& s = State();
-    if (!s.videoReady || s.pumping) return;
-    // A window procedure reached from here must not start a second pump.
-    s.pumping = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-    TrackOutsidePointer();
-    s.pumping = false;
-}
-
 bool IsForeground(HWND window) {
-    return window != nullptr && Find(window) != nullptr && State().active == window;
+    return window != nullptr && WindowOf(window) != nullptr && State().active == window;
 }
 
 bool WindowClientSize(HWND handle, int* width, int* height) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     if (window == nullptr) return false;
     if (width != nullptr) *width = window->clientWidth;
     if (height != nullptr) *height = window->clientHeight;
     return true;
-}
-
-void PresentToWindow(HWND handle, const uint32_t* pixels, int width, int height) {
-    Window* window = Find(handle);
-    if (window == nullptr || window->sdl == nullptr || pixels == nullptr || width <= 0 ||
-        height <= 0 || window->minimized || !window->shown) {
-        return;
-    }
-    if (window->renderer == nullptr) {
-        window->renderer = SDL_CreateRenderer(window->sdl, -1, 0);
-        if (window->renderer == nullptr) return;
-    }
-    if (window->texture == nullptr || window->textureWidth != width ||
-        window->textureHeight != height) {
-        if (window->texture != nullptr) SDL_DestroyTexture(window->texture);
-        window->texture = SDL_CreateTexture(window->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
-        window->textureWidth = window->texture != nullptr ? width : 0;
-        window->textureHeight = window->texture != nullptr ? height : 0;
-        if (window->texture == nullptr) return;
-    }
-    SDL_UpdateTexture(window->texture, nullptr, pixels, width * 4);
-    SDL_RenderCopy(window->renderer, window->texture, nullptr, nullptr);
-    SDL_RenderPresent(window->renderer);
 }
 
 void ResetWindows() {
@@ -915,11 +718,7 @@ void ResetWindows() {
     s.main = nullptr;
     s.cursor = POINT{0, 0};
     s.delivered.clear();
-    s.haveGlobal = false;
-    if (s.videoReady) {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    }
+    ResetEvents();
     ResetInput();
     ResetClock();
 }
@@ -928,46 +727,22 @@ void ResetWindows() {
 
 namespace control {
 
-void KeyDown(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) KeyChange(scanCode, true);
-}
-
-void KeyUp(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) KeyChange(scanCode, false);
-}
-
-void MouseMove(int dx, int dy) {
-    if (dx != 0) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(dx));
-    if (dy != 0) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(dy));
-}
-
-void MouseButton(int button, bool down) {
-    if (button < 0 || button > 3) return;
-    platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button), down ? 0x80 : 0x00);
-}
-
-void MouseWheel(int delta) {
-    if (delta != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(delta));
-}
-
 void SetCursorScreenPos(int x, int y) {
     WindowState& s = State();
     s.cursor = POINT{x, y};
     if (Real() && s.videoReady) {
         SDL_WarpMouseGlobal(x, y);
-        // Placing the cursor is no mouse motion.
-        s.globalX = x;
-        s.globalY = y;
+        platform::PlacePointer(x, y);
     }
 }
 
 POINT ClientOrigin(HWND handle) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     return window != nullptr ? OriginOf(window) : POINT{0, 0};
 }
 
 void SetWindowFocus(HWND handle, bool focused) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return;
     if (focused) {
         Activate(window);
@@ -978,11 +753,11 @@ void SetWindowFocus(HWND handle, bool focused) {
 }
 
 void CloseWindow(HWND handle) {
-    if (Find(handle) != nullptr) Post(handle, WM_CLOSE, 0, 0);
+    if (WindowOf(handle) != nullptr) Post(handle, WM_CLOSE, 0, 0);
 }
 
 void ResizeClient(HWND handle, int width, int height) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return;
     ClampClient(&width, &height);
     window->minimized = false;
@@ -998,7 +773,7 @@ void ResizeClient(HWND handle, int width, int height) {
 }
 
 void MinimizeWindow(HWND handle) {
-    Window* window = Find(handle);
+    Window* window = WindowOf(handle);
     if (window == nullptr) return;
     window->minimized = true;
     SetClient(window, 0, 0);
@@ -1017,22 +792,22 @@ void ClientSize(HWND handle, int* width, int* height) {
 }
 
 std::string WindowTitle(HWND handle) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     return window != nullptr ? window->title : std::string();
 }
 
 DWORD WindowStyle(HWND handle) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     return window != nullptr ? window->style : 0;
 }
 
 DWORD WindowExStyle(HWND handle) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     return window != nullptr ? window->exStyle : 0;
 }
 
 bool WindowShown(HWND handle) {
-    const Window* window = Find(handle);
+    const Window* window = WindowOf(handle);
     return window != nullptr && window->shown;
 }
 

@@ -27,6 +27,20 @@ struct SdlSoftwareRenderer::State {
 
 SdlSoftwareRenderer::SdlSoftwareRenderer() : state(new State) {}
 
+bool SdlStretchLinear(const uint32_t* src, int srcWidth, int srcHeight, uint32_t* dst, int dstWidth,
+                      int dstHeight) {
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(src), srcWidth, srcHeight, 32,
+                                           srcWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst, dstWidth, dstHeight, 32, dstWidth * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    bool done =
+        from != nullptr && to != nullptr && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return done;
+}
+
 SdlSoftwareRenderer::~SdlSoftwareRenderer() {
     for (SDL_Texture* texture : state->textures) SDL_DestroyTexture(texture);
     if (state->renderer != nullptr) SDL_DestroyRenderer(state->renderer);

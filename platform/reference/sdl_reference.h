@@ -36,4 +36,9 @@ private:
     std::unique_ptr<State> state;
 };
 
+// SDL's own linear stretch (SDL_SoftStretchLinear) of one ARGB picture over another, the
+// yardstick of the present path's stretch. False when SDL refuses.
+bool SdlStretchLinear(const uint32_t* src, int srcWidth, int srcHeight, uint32_t* dst, int dstWidth,
+                      int dstHeight);
+
 }  // namespace platform::reference

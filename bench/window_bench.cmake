@@ -1,0 +1,2 @@
+target_link_libraries(window_bench PRIVATE game_lib)
+add_dependencies(window_bench stage_data)

@@ -1,0 +1,89 @@
+// What the window, event and present files of the windowing area share; never included outside
+// platform/.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/stretch.h"
+#include "platform/win32.h"
+
+namespace platform {
+
+struct WindowClass;
+
+// The key messages of a key pressed with Alt, or of F10.
+constexpr UINT WmSysKeyDown = 0x0104;
+constexpr UINT WmSysKeyUp = 0x0105;
+
+// How the frames of one window reach the screen (window_present.cpp). The window's own
+// framebuffer unless it has none or the renderer was asked for.
+struct WindowPresent {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    LinearStretch stretch;
+    // A framebuffer of another pixel format gets the frame converted from here.
+    std::vector<uint32_t> converted;
+    bool reported = false;  // a failure to present is told once
+};
+
+struct Window {
+    uintptr_t id = 0;
+    const WindowClass* windowClass = nullptr;
+    WNDPROC procedure = nullptr;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0;  // outer top-left in desktop pixels
+    int y = 0;
+    int clientWidth = 0;  // 0 x 0 while minimised
+    int clientHeight = 0;
+    int normalWidth = 0;  // the client size when restored
+    int normalHeight = 0;
+    bool shown = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool destroyed = false;
+    bool sizeSent = false;
+    bool needsPaint = false;
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlId = 0;
+    WindowPresent present;
+
+    HWND Handle() const { return reinterpret_cast<HWND>(id << 4); }
+};
+
+// Windows and messages (win32_window.cpp).
+Window* WindowOf(HWND handle);      // null for no such live window
+Window* WindowOfSdl(Uint32 sdlId);  // the live window of that SDL window, or null
+HWND ActiveWindow();
+HWND FocusWindow();
+void Activate(Window* window);
+void Deactivate(Window* window);
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostSize(Window* window);  // WM_SIZE with the window's state and client size
+void SetClient(Window* window, int width, int height);
+int SdlSide(int side);                 // SDL windows are at least 1 x 1
+POINT OriginOf(const Window* window);  // desktop position of the client's top-left
+bool VideoReady();
+
+// SDL events (sdl_events.cpp).
+void KeyChange(int scanCode, bool down);  // the key state, and the key message to the focus
+void PlacePointer(int x, int y);          // the pointer was put there: no motion
+void ResetEvents();
+
+// A window made at CW_USEDEFAULT goes where the window manager puts it (window_placement.cpp);
+// SDL would ask for the position it was given. Before the window is first shown.
+void LetWindowManagerPlace(SDL_Window* window);
+
+// Present (window_present.cpp), on the SDL window just made and still hidden.
+Uint32 PresentWindowFlags();        // what SDL_CreateWindow must be given for the path
+void OpenPresent(Window* window);   // picks the path; the framebuffer unless unavailable
+void ClosePresent(Window* window);  // before the SDL window goes
+
+}  // namespace platform
