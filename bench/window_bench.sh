@@ -2,10 +2,11 @@
 # The game in a real window under Xvfb against headless, in the menu and in a run, at 800 x 600
 # and stretched to 1600 x 1200: frames per second, CPU per frame and cores used by the game's
 # process (the X server excluded), threads, and the time to the first frame.
-# Arguments: the build directory (default build/release) and seconds per case (default 5).
+# Arguments: the build directory (default build/release of this tree) and seconds per case
+# (default 5).
 # Set WINDOW_BENCH_PATHS="framebuffer renderer" to measure the forced renderer path as well.
 set -euo pipefail
-build=$(cd "${1:-build/release}" && pwd)
+build=$(cd "${1:-$(dirname "$0")/../build/release}" && pwd)
 seconds=${2:-5}
 bench="$build/bench/window_bench"
 [ -x "$bench" ] || { echo "no $bench: build the release preset first" >&2; exit 1; }

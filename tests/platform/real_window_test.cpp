@@ -9,6 +9,7 @@
 #include "platform/control.h"
 #include "platform/d3d9.h"
 #include "platform/dinput.h"
+#include "platform/stretch.h"
 #include "platform/win32.h"
 #include "support/headless.h"
 
@@ -75,7 +76,8 @@ protected:
         }
     }
 
-    // A clear and one quad through the whole transform, as the game draws its ground.
+    // A clear and one quad through the whole transform, as the game draws its ground, and a band
+    // of shaded colours below it, so that every channel takes many values.
     void MakeDevice() {
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
@@ -88,10 +90,11 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
                   D3D_OK);
-        const Vertex quad[] = {{-200, -150, 0.5f, QuadColour, 0, 0},
-                               {200, -150, 0.5f, QuadColour, 1, 0},
-                               {-200, 150, 0.5f, QuadColour, 0, 1},
-                               {200, 150, 0.5f, QuadColour, 1, 1}};
+        const Vertex quad[] = {
+            {-200, -150, 0.5f, QuadColour, 0, 0}, {200, -150, 0.5f, QuadColour, 1, 0},
+            {-200, 150, 0.5f, QuadColour, 0, 1},  {200, 150, 0.5f, QuadColour, 1, 1},
+            {-380, 180, 0.5f, 0xFFFF0010, 0, 0},  {380, 180, 0.5f, 0xFF10F0FF, 1, 0},
+            {-380, 280, 0.5f, 0xFF00FF80, 0, 1},  {380, 280, 0.5f, 0xFF8000F0, 1, 1}};
         ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, 0x142,
                                              D3DPOOL_MANAGED, &buffer, nullptr),
                   D3D_OK);
@@ -118,6 +121,7 @@ protected:
         device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
         device->SetFVF(0x142);
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
@@ -176,6 +180,8 @@ TEST_F(RealWindow, ShowsTheDrawnFrameAndTakesInput) {
     if (shots == nullptr) return;
     fs::path dir(shots);
     POINT origin = control::ClientOrigin(window);
+    // What the screen must show, pixel for pixel.
+    ASSERT_TRUE(control::SavePng(frame, (dir / "frame.png").string()));
     {
         std::ofstream ready(dir / "ready.tmp");
         ready << origin.x << ' ' << origin.y << '\n';
@@ -223,18 +229,35 @@ TEST_F(RealWindow, ShowsTheDrawnFrameAndTakesInput) {
     EXPECT_EQ(motion.dx, 800);
     EXPECT_EQ(motion.dy, 50);
 
-    // A smaller client shows the whole 800 x 600 back buffer, stretched.
-    control::ResizeClient(window, 400, 300);
-    for (waited = 0; waited < 30000 && !fs::exists(dir / "stretched"); waited += 10) {
-        Pump();
-        DrawFrame();
-        if (waited == 500) std::ofstream(dir / "resized") << "400 300\n";
-        Sleep(10);
+    // A smaller and a larger client show the whole 800 x 600 back buffer, stretched; the script
+    // compares each with the stretch of the frame.
+    const struct {
+        int width, height;
+        const char* name;
+    } sizes[] = {{400, 300, "shrunk"}, {1000, 750, "enlarged"}};
+    for (const auto& size : sizes) {
+        control::ResizeClient(window, size.width, size.height);
+        fs::path seen = dir / (std::string(size.name) + "_seen");
+        for (waited = 0; waited < 30000 && !fs::exists(seen); waited += 10) {
+            Pump();
+            DrawFrame();
+            if (waited == 500) {
+                std::vector<uint32_t> stretched(size_t(size.width) * size.height);
+                platform::LinearStretch().Run(frame.pixels.data(), frame.width, frame.height,
+                                              frame.width, stretched.data(), size.width,
+                                              size.height, size.width);
+                control::Frame expected{size.width, size.height, stretched};
+                std::string file = std::string(size.name) + ".png";
+                ASSERT_TRUE(control::SavePng(expected, (dir / file).string()));
+                std::ofstream(dir / size.name) << size.width << ' ' << size.height << '\n';
+            }
+            Sleep(10);
+        }
+        control::ClientSize(window, &width, &height);
+        EXPECT_EQ(width, size.width);
+        EXPECT_EQ(height, size.height);
+        EXPECT_TRUE(fs::exists(seen)) << size.name;
     }
-    control::ClientSize(window, &width, &height);
-    EXPECT_EQ(width, 400);
-    EXPECT_EQ(height, 300);
-    EXPECT_TRUE(fs::exists(dir / "stretched"));
 }
 
 }  // namespace

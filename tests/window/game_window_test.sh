@@ -67,5 +67,15 @@ shot menu_1024
 "$work/close_window" "$window"
 wait_exit "close button"
 
+# 5. Through SDL's renderer, as PLATFORM_RENDERER=1 asks: the same menu, in one window all along.
+export PLATFORM_RENDERER=1
+start_game ""
+unset PLATFORM_RENDERER
+shot menu_renderer
+sky=$(count_colour "$work/menu_renderer.png" "rgb(127,249,248)")
+above "$sky" 50000 || fail "renderer: only $sky pixels of the clear colour"
+"$work/close_window" "$window"
+wait_exit "close button, renderer"
+
 keep_shots "${GAME_WINDOW_SHOTS:-}"
 echo "game window test passed"

@@ -87,9 +87,11 @@ find_window() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "no window titled $title"
-    # The window that the first search finds may still be replaced while the program starts.
+    # The window first found is the program's one window for its whole life.
     sleep 1
-    window=$(xdotool search --name "$title" | tail -n 1)
+    local now
+    now=$(xdotool search --name "$title" | tail -n 1)
+    [ "$now" = "$window" ] || fail "window $window was replaced by $now"
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     read -r origin_x origin_y < <(xwininfo -id "$window" |
         awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
