@@ -185,7 +185,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     device->d3d = static_cast<Direct3D*>(this);
     AddRef();
     platform::RenderTarget& target = device->target;
-    target.pixels = device->backBuffer.get();
+    target.pixels = target.own = device->backBuffer.get();
     target.width = static_cast<int>(width);
     target.height = static_cast<int>(height);
     target.viewport =
@@ -208,6 +208,7 @@ ULONG IDirect3DDevice9::Release() {
     Device* self = AsDevice(this);
     ULONG left = --self->references;
     if (left == 0) {
+        platform::ForgetTarget(&self->target);
         if (self->stream != nullptr) self->stream->Release();
         if (self->d3d != nullptr) self->d3d->Release();
         delete self;
@@ -458,10 +459,10 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND destWindowOverr
     // Whoever else holds the device may release it in the hook: keep it alive until done.
     AddRef();
     platform::EndFrameLog();
-    const platform::RenderTarget& target = self->target;
+    platform::RenderTarget& target = self->target;
     platform::CaptureFrame(target.pixels, target.width, target.height);
     platform::PresentToWindow(destWindowOverride != nullptr ? destWindowOverride : self->window,
-                              target.pixels, target.width, target.height);
+                              target);
     platform::RunPresentHook();
     Release();
     return D3D_OK;

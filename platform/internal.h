@@ -33,16 +33,20 @@ void ResetRuntime();   // rand state, open searches
 
 // The back buffer of a device, drawn into by the device, the sprite, the line and the font.
 struct RenderTarget {
-    uint32_t* pixels = nullptr;  // ARGB
+    uint32_t* pixels = nullptr;  // ARGB: `own`, or the framebuffer its window lends it
+    uint32_t* own = nullptr;     // the device's own memory
     int width = 0;
     int height = 0;
-    D3DVIEWPORT9 viewport{};     // everything draws clipped to it
+    D3DVIEWPORT9 viewport{};  // everything draws clipped to it
 };
 RenderTarget* DeviceTarget(IDirect3DDevice9* device);  // null for a null device
 
 // Windowing services for the device (win32_window.cpp, window_present.cpp).
 bool WindowClientSize(HWND window, int* width, int* height);  // false for no such window
-// Shows the frame in the window's client area, stretched to it where the sizes differ.
-void PresentToWindow(HWND window, const uint32_t* pixels, int width, int height);
+// Shows the target's frame in the window's client area, stretched to it where the sizes differ.
+// Where they match, the window may lend its framebuffer for the next frames to be drawn in
+// place; it takes it back, with the frame copied to `own`, before the framebuffer goes.
+void PresentToWindow(HWND window, RenderTarget& target);
+void ForgetTarget(const RenderTarget* target);  // the target's device is going
 
 }  // namespace platform

@@ -234,7 +234,7 @@ TEST_F(RealWindow, ShowsTheDrawnFrameAndTakesInput) {
     const struct {
         int width, height;
         const char* name;
-    } sizes[] = {{400, 300, "shrunk"}, {1000, 750, "enlarged"}};
+    } sizes[] = {{400, 300, "shrunk"}, {1000, 750, "enlarged"}, {800, 600, "restored"}};
     for (const auto& size : sizes) {
         control::ResizeClient(window, size.width, size.height);
         fs::path seen = dir / (std::string(size.name) + "_seen");
@@ -258,6 +258,13 @@ TEST_F(RealWindow, ShowsTheDrawnFrameAndTakesInput) {
         EXPECT_EQ(height, size.height);
         EXPECT_TRUE(fs::exists(seen)) << size.name;
     }
+
+    // A device that outlives its window draws on into memory of its own.
+    DefWindowProcA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(control::WindowShown(window));
+    DrawFrame();
+    EXPECT_EQ(control::LastFrame().At(400, 300), QuadColour);
+    EXPECT_EQ(control::LastFrame().At(50, 50), Background);
 }
 
 }  // namespace

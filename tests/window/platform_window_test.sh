@@ -82,8 +82,8 @@ xdotool keydown Up; sleep 0.3; xdotool keyup Up
 sleep 0.5
 touch "$work/done"
 
-# Then the client shrinks to 400 x 300 and grows to 1000 x 750 (still inside the screen, from
-# where the window stands); each shows the whole frame,
+# Then the client shrinks to 400 x 300, grows to 1000 x 750 (still inside the screen, from where
+# the window stands) and goes back to 800 x 600; each shows the whole frame,
 # stretched linearly, exactly as the stretch of the frame that the test saved.
 stretched() {
     local name=$1 size=$2
@@ -116,6 +116,8 @@ expect_pixel 253 191 'srgb(255,192,0)' "the enlarged quad near its corner"
 expect_pixel 246 184 'srgb(32,96,160)' "the background left of the enlarged quad"
 expect_pixel 995 745 'srgb(32,96,160)' "the enlarged background"
 touch "$work/enlarged_seen"
+stretched restored 800x600
+touch "$work/restored_seen"
 
 wait "$program_pid" || fail "the RealWindow tests failed"
 program_pid=""
