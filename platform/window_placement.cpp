@@ -1,3 +1,5 @@
+// The one X11 call of the layer, in a file of its own: Xlib's names (Window, None) would clash
+// with the windowing area's.
 #include <SDL.h>
 #include <SDL_syswm.h>
 

@@ -25,10 +25,13 @@ key() {
     sleep 0.5
 }
 
-# 1. Default size, the menu over the background level.
+# 1. Default size, the menu over the background level; where the window goes is left to the
+# window manager.
 start_game ""
 size=$(client_size)
 [ "$size" = "800x600" ] || fail "client area $size, not 800x600"
+xprop -id "$window" WM_NORMAL_HINTS | grep -qi "specified location" &&
+    fail "the window asks for a position: $(xprop -id "$window" WM_NORMAL_HINTS | tr '\n' ' ')"
 shot menu
 sky=$(count_colour "$work/menu.png" "rgb(127,249,248)")
 grass=$(count_colour "$work/menu.png" "rgb(65,197,43)")
