@@ -333,7 +333,7 @@ void SdlSoftwareRendererFrame(benchmark::State& state) {
 }
 BENCHMARK(SdlSoftwareRendererFrame)->Unit(benchmark::kMicrosecond);
 
-// The game's frame over a 1600 x 1200 client: ours with and without SSE2, then SDL's.
+// The game's frame over a 1600 x 1200 client: ours plain, with SSE2, with AVX2, then SDL's.
 constexpr int StretchedWidth = 1600;
 constexpr int StretchedHeight = 1200;
 
@@ -343,9 +343,10 @@ void StretchFrame(benchmark::State& state) {
     std::vector<uint32_t> window(size_t{StretchedWidth} * StretchedHeight);
     platform::LinearStretch stretch;
     int kind = static_cast<int>(state.range(0));
-    platform::raster::UseSimd(kind == 1);
+    platform::raster::UseSimd(kind != 0);
+    platform::LinearStretch::UseAvx2(kind == 2);
     for (auto _ : state) {
-        if (kind == 2) {
+        if (kind == 3) {
             if (!platform::reference::SdlStretchLinear(frame.data(), Width, Height, window.data(),
                                                        StretchedWidth, StretchedHeight)) {
                 state.SkipWithError("SDL refused the stretch");
@@ -358,10 +359,12 @@ void StretchFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(window.data());
     }
     platform::raster::UseSimd(true);
-    const char* labels[] = {"ours, plain", "ours, SSE2", "SDL_SoftStretchLinear"};
+    platform::LinearStretch::UseAvx2(true);
+    const char* labels[] = {"ours, plain", "ours, SSE2", "ours, AVX2 where present",
+                            "SDL_SoftStretchLinear"};
     state.SetLabel(labels[kind]);
 }
-BENCHMARK(StretchFrame)->Arg(1)->Arg(0)->Arg(2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StretchFrame)->DenseRange(0, 3)->ArgName("kind")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,6 +16,10 @@ public:
     void Run(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, uint32_t* dst,
              int dstWidth, int dstHeight, int dstPitch);
 
+    // Turns the AVX2 paths off or on (they are on where the machine has them; raster::UseSimd
+    // turns every vector path off). All paths give the same pixels. For tests and benchmarks.
+    static void UseAvx2(bool on);
+
     // Weights are in 1/128: the difference of two 8-bit values times one fits 16 bits.
     static constexpr int WeightBits = 7;
     struct Tap {

@@ -28,7 +28,10 @@ std::vector<uint32_t> Stretch(const std::vector<uint32_t>& src, int sw, int sh, 
 
 class StretchTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::raster::UseSimd(true); }
+    void TearDown() override {
+        platform::raster::UseSimd(true);
+        LinearStretch::UseAvx2(true);
+    }
 };
 
 struct Sizes {
@@ -48,11 +51,16 @@ TEST_F(StretchTest, VectorAndPlainPathsGiveTheSamePixels) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
         std::vector<uint32_t> src = Noise(c.sw, c.sh, 7);
         LinearStretch stretch;
-        platform::raster::UseSimd(true);
-        std::vector<uint32_t> vector = Stretch(src, c.sw, c.sh, c.dw, c.dh, stretch);
+        // AVX2 where the machine has it, then SSE2 alone, then no vectors.
+        std::vector<uint32_t> widest = Stretch(src, c.sw, c.sh, c.dw, c.dh, stretch);
+        LinearStretch::UseAvx2(false);
+        std::vector<uint32_t> narrow = Stretch(src, c.sw, c.sh, c.dw, c.dh, stretch);
         platform::raster::UseSimd(false);
         std::vector<uint32_t> plain = Stretch(src, c.sw, c.sh, c.dw, c.dh, stretch);
-        EXPECT_EQ(vector, plain);
+        EXPECT_EQ(widest, plain);
+        EXPECT_EQ(narrow, plain);
+        platform::raster::UseSimd(true);
+        LinearStretch::UseAvx2(true);
     }
 }
 
