@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb against headless, in the menu and in a run, at 800 x 600
 # and stretched to 1600 x 1200: frames per second, CPU per frame and cores used by the game's
-# process (the X server excluded), threads, and the time to the first frame.
+# process (the X server excluded), threads, and the time to the first frame; then the shipped
+# game's time from exec to its first frame on the screen.
 # Arguments: the build directory (default build/release of this tree) and seconds per case
 # (default 5).
 # Set WINDOW_BENCH_PATHS="framebuffer renderer" to measure the forced renderer path as well.
@@ -45,6 +46,66 @@ run_case() {
     echo "$label $line"
 }
 
+# Exec to the first drawn pixel of the shipped game on the screen, and how many windows it showed
+# on the way: the helper starts the program and watches the X server.
+cat >"$work/first_frame.c" <<'C'
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+static double now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+static int quiet(Display* d, XErrorEvent* e) { (void)d; (void)e; return 0; }
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d || argc < 2) return 1;
+    XSetErrorHandler(quiet);
+    double start = now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    double drawn = -1;
+    Window seen[16];
+    int count = 0;
+    while (drawn < 0 && now() - start < 5000) {
+        Window root, parent, *children = NULL;
+        unsigned n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n; ++i) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+                int known = 0;
+                for (int k = 0; k < count; ++k) known |= seen[k] == children[i];
+                if (!known && count < 16) seen[count++] = children[i];
+                XImage* image = XGetImage(d, children[i], a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+                if (image) {
+                    if ((XGetPixel(image, 0, 0) & 0xFFFFFF) != 0) drawn = now() - start;
+                    XDestroyImage(image);
+                }
+            }
+            if (children) XFree(children);
+        }
+        usleep(500);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, NULL, 0);
+    printf("%.0f %d\n", drawn, count);
+    return drawn < 0;
+}
+C
+cc -O2 -o "$work/first_frame" "$work/first_frame.c" -lX11 || { echo "cannot build the helper" >&2; exit 1; }
+
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 for state in run menu; do
     for size in "800 600" "1600 1200"; do
@@ -61,3 +122,12 @@ for state in run menu; do
         done
     done
 done
+times=()
+windows=()
+for _ in 1 2 3 4 5; do
+    read -r ms shown < <(cd "$work/data" && "$work/first_frame" "$build/game/game")
+    times+=("$ms")
+    windows+=("$shown")
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+echo "game binary: first drawn frame ${median} ms from exec (median of ${times[*]}), windows shown ${windows[*]}"
