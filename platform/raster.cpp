@@ -103,9 +103,11 @@ PolyVertex Lerp(const PolyVertex& inside, const PolyVertex& outside, double t) {
                       mix(inside.b, outside.b), mix(inside.a, outside.a)};
 }
 
-// Sutherland-Hodgman against the plane distance(v) >= 0.
-template <typename Distance>
-int ClipPolygon(const PolyVertex* in, int count, PolyVertex* out, Distance distance) {
+// Sutherland-Hodgman against the plane distance(v) >= 0. onPlane puts a cut vertex exactly on
+// the plane: far from the screen the cut itself can miss it by more than the plane's margin.
+template <typename Distance, typename OnPlane>
+int ClipPolygon(const PolyVertex* in, int count, PolyVertex* out, Distance distance,
+                OnPlane onPlane) {
     int produced = 0;
     for (int i = 0; i < count; ++i) {
         const PolyVertex& current = in[i];
@@ -117,14 +119,20 @@ int ClipPolygon(const PolyVertex* in, int count, PolyVertex* out, Distance dista
         if (currentIn) out[produced++] = current;
         if (currentIn != nextIn) {
             if (currentIn) {
-                out[produced++] = Lerp(current, next, dc / (dc - dn));
+                out[produced] = Lerp(current, next, dc / (dc - dn));
             } else {
-                out[produced++] = Lerp(next, current, dn / (dn - dc));
+                out[produced] = Lerp(next, current, dn / (dn - dc));
             }
+            onPlane(out[produced++]);
         }
         if (produced >= MaxPolygon - 1) break;
     }
     return produced;
+}
+
+template <typename Distance>
+int ClipPolygon(const PolyVertex* in, int count, PolyVertex* out, Distance distance) {
+    return ClipPolygon(in, count, out, distance, [](PolyVertex&) {});
 }
 
 struct FixedPoint {
@@ -854,13 +862,18 @@ void DrawTriangle(const Surface& surface, const ViewportMap& viewport, const Cli
     double right = surface.clipRight + GuardMargin;
     double top = surface.clipTop - GuardMargin;
     double bottom = surface.clipBottom + GuardMargin;
-    count =
-        ClipPolygon(bufferB, count, bufferA, [left](const PolyVertex& v) { return v.x - left; });
-    count =
-        ClipPolygon(bufferA, count, bufferB, [right](const PolyVertex& v) { return right - v.x; });
-    count = ClipPolygon(bufferB, count, bufferA, [top](const PolyVertex& v) { return v.y - top; });
-    count = ClipPolygon(bufferA, count, bufferB,
-                        [bottom](const PolyVertex& v) { return bottom - v.y; });
+    count = ClipPolygon(
+        bufferB, count, bufferA, [left](const PolyVertex& v) { return v.x - left; },
+        [left](PolyVertex& v) { v.x = left; });
+    count = ClipPolygon(
+        bufferA, count, bufferB, [right](const PolyVertex& v) { return right - v.x; },
+        [right](PolyVertex& v) { v.x = right; });
+    count = ClipPolygon(
+        bufferB, count, bufferA, [top](const PolyVertex& v) { return v.y - top; },
+        [top](PolyVertex& v) { v.y = top; });
+    count = ClipPolygon(
+        bufferA, count, bufferB, [bottom](const PolyVertex& v) { return bottom - v.y; },
+        [bottom](PolyVertex& v) { v.y = bottom; });
     if (count < 3) return;
     PolyVertex* poly = bufferB;
 

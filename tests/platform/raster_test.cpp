@@ -131,6 +131,30 @@ TEST_F(RasterTest, GeometryFarOutsideOrBrokenIsClippedOrSkipped) {
         EXPECT_EQ(drawn, c.expected) << c.what;
     }
 
+    // Triangles whose corners lie 1e20 to 1e35 pixels away around the screen cover all of it,
+    // however their edges cross the guard band: a cut that far out must still land on it.
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto next = [&] { return unit(random); };
+    int partial = 0;
+    for (int i = 0; i < 500; ++i) {
+        double radius = std::pow(10.0, 20.0 + 15.0 * next());
+        double turn = 6.283185307179586 * next();
+        raster::ClipVertex corners[3];
+        for (int k = 0; k < 3; ++k) {
+            double angle = turn + k * 2.0943951023931957 + 0.5 * (next() - 0.5);
+            corners[k] =
+                At(Width / 2 + radius * std::cos(angle), Height / 2 + radius * std::sin(angle));
+        }
+        Buffer buffer;
+        raster::DrawTriangle(buffer.Surface(), Screen, corners[0], corners[1], corners[2],
+                             raster::Cull::None, raster::FillMode::Solid);
+        int drawn = 0;
+        for (uint32_t p : buffer.pixels) drawn += p == 0xFFFFFFFF;
+        partial += drawn != Width * Height;
+    }
+    EXPECT_EQ(partial, 0) << "of 500 huge triangles around the screen";
+
     // A vertex behind the eye of a perspective projection (w < 0), and one at infinity (w = 0,
     // straight down the screen), are cut away before the divide. Their edges run from the two
     // points in front, on row 40, away from where the divide would put the first (row 10) and
