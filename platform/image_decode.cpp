@@ -95,7 +95,6 @@ DecodeStatus DecodePng(const uint8_t* data, size_t size, DecodedImage* out) {
     png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
     if (!hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     // Memory order B, G, R, A is 0xAARRGGBB read as a little-endian word.
     png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
