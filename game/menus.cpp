@@ -100,11 +100,9 @@ void Game::OnLevelSelectEnter() {
         int refused = selection;
         ShowLevelSelect();
         if (refused < static_cast<int>(items.size())) selection = refused;
-        if (opened) {
-            snprintf(levelNotice, sizeof(levelNotice), "Level %s has no start or end point", name);
-        } else {
-            snprintf(levelNotice, sizeof(levelNotice), "Could not open level file %s", name);
-        }
+        snprintf(levelNotice, sizeof(levelNotice),
+                 opened ? "Level %s has no start or end point" : "Could not open level file %s",
+                 name);
         return;
     }
     EndRun();
