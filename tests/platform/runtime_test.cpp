@@ -151,11 +151,6 @@ TEST_F(Runtime, MoveAndDelete) {
     EXPECT_TRUE(fs::exists("d"));
 }
 
-std::string Content(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // No write bit for anyone is the read-only attribute, which binds the superuser too.
 TEST_F(Runtime, ReadOnlyFilesAreNeitherWrittenNorReplacedNorDeleted) {
     fs::create_directory("levels");
@@ -176,9 +171,9 @@ TEST_F(Runtime, ReadOnlyFilesAreNeitherWrittenNorReplacedNorDeleted) {
     EXPECT_FALSE(MoveFileExA("new.tmp", "levels\\level.lvl", MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(errno, EACCES);
     EXPECT_FALSE(DeleteFileA("levels\\level.lvl"));
-    EXPECT_EQ(Content("levels/level.lvl"), "kept");
+    EXPECT_EQ(directory.Read("levels/level.lvl"), "kept");
     EXPECT_EQ(fs::status("levels/level.lvl").permissions(), fs::perms(0444));
-    EXPECT_EQ(Content("new.tmp"), "new");
+    EXPECT_EQ(directory.Read("new.tmp"), "new");
 
     // One write bit is enough.
     ASSERT_EQ(fopen_s(&file, "levels\\group.lvl", "a"), 0);
@@ -200,8 +195,8 @@ TEST_F(Runtime, ReadOnlyFilesAreNeitherWrittenNorReplacedNorDeleted) {
     EXPECT_EQ(fopen_s(&file, "link.lvl", "w"), EACCES);
     ASSERT_TRUE(MoveFileExA("new.tmp", "link.lvl", MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(fs::is_symlink("link.lvl"));
-    EXPECT_EQ(Content("link.lvl"), "new");
-    EXPECT_EQ(Content("levels/level.lvl"), "kept");
+    EXPECT_EQ(directory.Read("link.lvl"), "new");
+    EXPECT_EQ(directory.Read("levels/level.lvl"), "kept");
 
     ASSERT_EQ(chmod("levels/level.lvl", 0644), 0);
     EXPECT_TRUE(DeleteFileA("levels\\level.lvl"));
