@@ -1,6 +1,7 @@
 #include "platform/runtime.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,8 +123,8 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
     std::string path = PosixPath(pattern);
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".")
-                         : slash == 0                ? std::string(1, '/')
-                                                     : path.substr(0, slash);
+                         : slash == 0               ? std::string(1, '/')
+                                                    : path.substr(0, slash);
     std::string namePattern = slash == std::string::npos ? path : path.substr(slash + 1);
     // "*.*" means every name, dotted or not.
     if (namePattern == "*.*") namePattern = "*";
@@ -142,6 +143,8 @@ intptr_t _findfirst(const char* pattern, _finddata_t* data) {
         Entry entry;
         entry.name = item->d_name;
         if (!Match(namePattern.c_str(), entry.name.c_str())) continue;
+        // A backslash separates folders in the platform's paths: such a name could never open.
+        if (entry.name.find('\\') != std::string::npos) continue;
         // A name that does not fit the record is left out rather than cut.
         if (!Describe(folder, entry.name, &entry.data)) continue;
         search->entries.push_back(std::move(entry));
@@ -191,24 +194,46 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
     *file = nullptr;
     if (fileName == nullptr || mode == nullptr) return EINVAL;
     if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') return EINVAL;
-    std::string posixMode;
-    bool writes = false;
-    for (const char* c = mode; *c != '\0'; ++c) {
-        // Text mode is the only mode here.
-        if (*c != 't') posixMode += *c;
-        writes = writes || *c == 'w' || *c == 'a' || *c == '+';
+    bool update = false;
+    bool exclusive = false;
+    for (const char* c = mode + 1; *c != '\0'; ++c) {
+        update = update || *c == '+';
+        exclusive = exclusive || *c == 'x';
     }
+    if (exclusive && mode[0] != 'w') return EINVAL;
+    const bool writes = mode[0] != 'r' || update;
+    int flags = update ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    if (exclusive) flags |= O_EXCL | O_NOFOLLOW;
     std::string path = PosixPath(fileName);
     // Checked before opening: "w" would empty the file. A link is followed, as the open would.
     struct stat target {};
-    if (writes && stat(path.c_str(), &target) == 0 && ReadOnly(target)) return EACCES;
-    FILE* opened = std::fopen(path.c_str(), posixMode.c_str());
-    if (opened == nullptr) return errno != 0 ? errno : ENOENT;
-    // The platform refuses to open a folder as a file.
-    struct stat info {};
-    if (fstat(fileno(opened), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(opened);
+    if (writes && !exclusive && stat(path.c_str(), &target) == 0 && ReadOnly(target)) {
         return EACCES;
+    }
+    // Without O_NONBLOCK a pipe would hold the open until a writer or a reader came.
+    int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return errno != 0 ? errno : ENOENT;
+    struct stat info {};
+    errno_t refused = 0;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refused = EACCES;
+    } else if ((flags & O_CREAT) != 0 && ReadOnly(info) &&
+               fchmod(descriptor, (info.st_mode & 07777) | S_IWUSR) != 0) {
+        refused = errno;
+    } else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refused = errno;
+    }
+    const char* streamMode = mode[0] == 'r'   ? (update ? "r+" : "r")
+                             : mode[0] == 'w' ? (update ? "w+" : "w")
+                                              : (update ? "a+" : "a");
+    FILE* opened = refused == 0 ? fdopen(descriptor, streamMode) : nullptr;
+    if (opened == nullptr) {
+        if (refused == 0) refused = errno != 0 ? errno : EIO;
+        close(descriptor);
+        if ((flags & O_CREAT) != 0 && exclusive) unlink(path.c_str());
+        return refused;
     }
     *file = opened;
     return 0;
@@ -228,6 +253,17 @@ int _commit(int descriptor) {
         return -1;
     }
     return fsync(descriptor) == 0 ? 0 : -1;
+}
+
+int _getpid(void) { return static_cast<int>(getpid()); }
+
+DWORD GetFileAttributesA(LPCSTR fileName) {
+    if (fileName == nullptr) return INVALID_FILE_ATTRIBUTES;
+    struct stat info {};
+    if (lstat(PosixPath(fileName).c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (!S_ISLNK(info.st_mode) && ReadOnly(info)) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
@@ -263,6 +299,32 @@ BOOL DeleteFileA(LPCSTR fileName) {
         return FALSE;
     }
     return unlink(path.c_str()) == 0;
+}
+
+BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName, DWORD,
+                  LPVOID, LPVOID) {
+    if (replacedFileName == nullptr || replacementFileName == nullptr ||
+        backupFileName != nullptr) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    std::string replaced = PosixPath(replacedFileName);
+    std::string replacement = PosixPath(replacementFileName);
+    struct stat kept {};
+    if (lstat(replaced.c_str(), &kept) != 0) return FALSE;
+    if (ReadOnly(kept)) {
+        errno = EACCES;
+        return FALSE;
+    }
+    // A link has no permissions of its own to hand on; what it points to is not replaced.
+    if (S_ISREG(kept.st_mode)) {
+        int descriptor = open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) return FALSE;
+        bool given = fchmod(descriptor, kept.st_mode & 0777) == 0;
+        close(descriptor);
+        if (!given) return FALSE;
+    }
+    return std::rename(replacement.c_str(), replaced.c_str()) == 0;
 }
 
 extern "C" int rand(void) noexcept {

@@ -1,7 +1,9 @@
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -200,6 +202,154 @@ TEST_F(Runtime, ReadOnlyFilesAreNeitherWrittenNorReplacedNorDeleted) {
 
     ASSERT_EQ(chmod("levels/level.lvl", 0644), 0);
     EXPECT_TRUE(DeleteFileA("levels\\level.lvl"));
+}
+
+int Mode(const char* name) {
+    struct stat info {};
+    if (lstat(name, &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// A pipe, a device or a socket in place of a file is refused at once, as a folder is, in every
+// mode: none of them may hold a program until a peer comes.
+TEST_F(Runtime, OnlyRegularFilesOpenAndNothingWaits) {
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    fs::create_directory("folder");
+    ASSERT_EQ(symlink("/dev/null", "device"), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "socket");
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    // A hang here ends the test, and the run, in seconds.
+    alarm(10);
+    for (const char* name : {"pipe", "folder", "device", "socket"}) {
+        for (const char* mode : {"rt", "r+", "wt", "at", "wxt"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode);
+            FILE* file = nullptr;
+            EXPECT_NE(fopen_s(&file, name, mode), 0);
+            EXPECT_EQ(file, nullptr);
+        }
+    }
+    alarm(0);
+    close(listener);
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+    EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+// "wx" makes a new file or nothing: an entry of that name, a link to nowhere included, stays
+// as it was and nothing is written through it.
+TEST_F(Runtime, ExclusiveCreationNeverOpensWhatIsThere) {
+    Touch("file", "old");
+    Touch("target", "target");
+    ASSERT_EQ(symlink("target", "link"), 0);
+    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
+    for (const char* name : {"file", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        FILE* file = nullptr;
+        EXPECT_EQ(fopen_s(&file, name, "wxt"), EEXIST);
+        EXPECT_EQ(file, nullptr);
+    }
+    EXPECT_EQ(directory.Read("file"), "old");
+    EXPECT_EQ(directory.Read("target"), "target");
+    EXPECT_FALSE(fs::exists("nowhere"));
+
+    FILE* file = nullptr;
+    ASSERT_EQ(fopen_s(&file, "new", "wxt"), 0);
+    std::fputs("new", file);
+    std::fclose(file);
+    EXPECT_EQ(directory.Read("new"), "new");
+    EXPECT_EQ(fopen_s(&file, "other", "rx"), EINVAL);
+    EXPECT_EQ(fopen_s(&file, "other", "ax"), EINVAL);
+    EXPECT_FALSE(fs::exists("other"));
+}
+
+// A file an open creates is never read-only, whatever the umask takes away: the programs must
+// be able to replace what they wrote.
+TEST_F(Runtime, CreatedFilesAreWritableByTheirOwner) {
+    struct Case {
+        mode_t umask;
+        int mode;
+    };
+    for (const Case& c : {Case{0022, 0644}, Case{0077, 0600}, Case{0222, 0644}, Case{0277, 0600}}) {
+        for (const char* mode : {"wt", "wxt", "a"}) {
+            SCOPED_TRACE(std::to_string(c.umask) + " " + mode);
+            fs::remove("made");
+            mode_t saved = umask(c.umask);
+            FILE* file = nullptr;
+            errno_t error = fopen_s(&file, "made", mode);
+            umask(saved);
+            ASSERT_EQ(error, 0);
+            std::fclose(file);
+            EXPECT_EQ(Mode("made"), c.mode);
+        }
+    }
+}
+
+TEST_F(Runtime, ReplaceGivesTheNewFileTheReplacedFilesPermissions) {
+    Touch("private", "old");
+    ASSERT_EQ(chmod("private", 0600), 0);
+    Touch("new", "new");
+    ASSERT_EQ(chmod("new", 0644), 0);
+    ASSERT_TRUE(ReplaceFileA("private", "new", nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(directory.Read("private"), "new");
+    EXPECT_EQ(Mode("private"), 0600);
+    EXPECT_FALSE(fs::exists("new"));
+
+    // Refused: nothing to replace, a read-only file, a backup asked for. Both files stay.
+    Touch("new", "new");
+    Touch("protected", "kept");
+    ASSERT_EQ(chmod("protected", 0444), 0);
+    for (const char* replaced : {"missing", "protected", "private"}) {
+        SCOPED_TRACE(replaced);
+        const char* backup = std::string(replaced) == "private" ? "backup" : nullptr;
+        EXPECT_FALSE(ReplaceFileA(replaced, "new", backup, 0, nullptr, nullptr));
+        EXPECT_EQ(directory.Read("new"), "new");
+    }
+    EXPECT_EQ(directory.Read("protected"), "kept");
+    EXPECT_FALSE(fs::exists("missing"));
+    EXPECT_FALSE(fs::exists("backup"));
+
+    // A link is replaced itself; what it points to keeps its content and its permissions.
+    Touch("target", "target");
+    ASSERT_EQ(chmod("target", 0444), 0);
+    ASSERT_EQ(symlink("target", "link"), 0);
+    ASSERT_TRUE(ReplaceFileA("link", "new", nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(fs::is_symlink("link"));
+    EXPECT_EQ(directory.Read("link"), "new");
+    EXPECT_EQ(Mode("link"), 0644);
+    EXPECT_EQ(directory.Read("target"), "target");
+    EXPECT_EQ(Mode("target"), 0444);
+}
+
+TEST_F(Runtime, FileAttributesOfTheEntryItself) {
+    Touch("file");
+    Touch("protected");
+    ASSERT_EQ(chmod("protected", 0444), 0);
+    fs::create_directory("folder");
+    ASSERT_EQ(symlink("protected", "link"), 0);
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    };
+    for (const Case& c :
+         {Case{"file", FILE_ATTRIBUTE_NORMAL}, Case{"protected", FILE_ATTRIBUTE_READONLY},
+          Case{"folder", FILE_ATTRIBUTE_DIRECTORY}, Case{"link", FILE_ATTRIBUTE_NORMAL},
+          Case{"missing", INVALID_FILE_ATTRIBUTES}}) {
+        EXPECT_EQ(GetFileAttributesA(c.name), c.attributes) << c.name;
+    }
+    EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
+}
+
+// '\\' is the platform's separator: a name holding one could be listed but never opened.
+TEST_F(Runtime, SearchLeavesOutNamesThePlatformCannotOpen) {
+    fs::create_directory("levels");
+    Touch("levels/00_bad\\x.lvl");
+    Touch("levels/ok.lvl");
+    std::vector<Found> found = List("levels\\*.lvl");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "ok.lvl");
 }
 
 TEST_F(Runtime, CommitPutsAnOpenFileOnTheDisk) {
