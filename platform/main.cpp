@@ -2,6 +2,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,9 @@
 int main(int argc, char** argv) {
     // A file or a pipe gets each line as it is printed, so a log survives a killed program.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // A closed output (a pipe whose reader went away) fails the write, as on the platform,
+    // instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
     SDL_SetMainReady();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
