@@ -35,6 +35,8 @@ constexpr uint32_t RightBlockColour = 0xFF464646;
 
 // Room for the path of the level file and its terminator.
 constexpr int LevelPathSize = 52;
+// Room for the longest message of a failed Save or Load.
+constexpr int LevelFailureSize = 128;
 
 class Level {
 public:
@@ -59,11 +61,12 @@ public:
     int FindSegmentAtX(float x, int lo, int hi) const;
 
     // Level and best-time files. Save and Load refuse a path longer than LevelPathSize - 1
-    // characters, and return whether the file was written or read.
+    // characters, and return whether the file was written or read. Save stores the level and
+    // its reset best time together: when either store fails, both files stay as they were.
     bool Save(const char* path);
     bool Load(const char* path);
-    // False, with an error line, when the best-time file could not be written; the time is
-    // kept in the level either way.
+    // False, with an error line, when the best-time file could not be written; the level then
+    // keeps the best time that is on the disk.
     bool SaveBestTime(int hundredths);
     static void WritePoint(FILE* file, const Vec2* p);
     // False when the two numbers could not both be read.
@@ -93,6 +96,8 @@ public:
     IDirect3DVertexBuffer9* rightBlockBuffer = nullptr;
     int32_t bestTime = -1;
     char path[LevelPathSize] = {};
+    // The error line of the last Save or Load, without its newline; empty when it succeeded.
+    char failure[LevelFailureSize] = {};
 
 private:
     Vec2 FirstPoint() const;

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/control.h"
@@ -29,6 +35,13 @@ extern "C" int __wrap_fclose(FILE* file) {
 
 namespace {
 
+std::set<std::string> Names(const char* folder) {
+    std::set<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 class LevelFileTest : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
@@ -43,11 +56,26 @@ protected:
         level->SetStart(Vec2(100.0f, 200.0f));
         level->SetGoal(Vec2(500.0f, 100.0f));
     }
+    // Through a pipe, which a file size limit does not bind. What one action prints fits in
+    // the pipe's buffer.
     static std::string Output(const std::function<void()>& action) {
-        testing::internal::CaptureStdout();
+        std::fflush(stdout);
+        int ends[2];
+        if (pipe(ends) != 0) return "no pipe";
+        int saved = dup(STDOUT_FILENO);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[1]);
         action();
         std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof(buffer))) > 0;) {
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        close(ends[0]);
+        return text;
     }
 };
 
@@ -280,7 +308,7 @@ TEST_F(LevelFileTest, SaveThatCannotWriteChangesNothing) {
     output = Output([&] { EXPECT_FALSE(level.Save("levels\\level.lvl")); });
     EXPECT_EQ(output, "ERROR: Could not write level file levels\\level.lvl\n");
     EXPECT_TRUE(std::filesystem::is_directory("levels/level.lvl"));
-    EXPECT_FALSE(std::filesystem::exists("levels/level.lvl.tmp"));
+    EXPECT_EQ(Names("levels"), std::set<std::string>{"level.lvl"});
     EXPECT_FALSE(std::filesystem::exists("levels/level.lvl.dat"));
     EXPECT_EQ(level.GetBestTime(), 777);
 }
@@ -289,6 +317,40 @@ int Mode(const char* name) {
     struct stat info {};
     if (lstat(name, &info) != 0) return -1;
     return static_cast<int>(info.st_mode & 07777);
+}
+
+// A disk that is full for one write: the size of every file this process writes is capped, the
+// kernel refuses the write that would pass the cap, and its signal lifts the cap again. The C
+// library drops that buffer, and its later writes and its flush succeed: only its error flag
+// tells that the file was cut.
+rlimit savedFileSizeLimit{};
+
+void LiftFileSizeLimit(int) { setrlimit(RLIMIT_FSIZE, &savedFileSizeLimit); }
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &savedFileSizeLimit);
+        previous = std::signal(SIGXFSZ, LiftFileSizeLimit);
+        rlimit limit = savedFileSizeLimit;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &savedFileSizeLimit);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*previous)(int) = SIG_DFL;
+};
+
+// Points far enough apart that the level file comes to about 12,000 bytes: more than one
+// buffer of the C library, so that a write can fail between two that succeed.
+void MakeLong(Level* level) {
+    for (int i = 0; i < 520; ++i) level->AddPoint(Vec2(1000.0f + 10.0f * i, 300.0f));
 }
 
 // Every way a store can fail leaves both old files as they were, byte for byte, with their modes,
@@ -301,21 +363,24 @@ TEST_F(LevelFileTest, StoresThatFailKeepTheOldFilesByteForByte) {
     struct Case {
         const char* name;
         bool bestTimeStore;  // SaveBestTime, else Save
+        const char* error;
         std::function<void()> arrange;
-    };
-    auto linkToFull = [](const char* name) {
-        return [name] { ASSERT_EQ(symlink("/dev/full", name), 0); };
+        rlim_t sizeLimit = 0;
+        bool longLevel = false;
     };
     auto protect = [](const char* name) { return [name] { ASSERT_EQ(chmod(name, 0444), 0); }; };
+    const auto nothing = [] {};
     const Case cases[] = {
-        {"level not flushed to disk", false, [] { control::FailCall("_commit", 1); }},
-        {"level written onto a full disk", false, linkToFull("levels/level.lvl.tmp")},
-        {"level close reports an error", false, [] { failingCloses = 1; }},
-        {"level write-protected", false, protect("levels/level.lvl")},
-        {"best time not flushed to disk", true, [] { control::FailCall("_commit", 1); }},
-        {"best time written onto a full disk", true, linkToFull("levels/level.lvl.dat.tmp")},
-        {"best time close reports an error", true, [] { failingCloses = 1; }},
-        {"best time write-protected", true, protect("levels/level.lvl.dat")},
+        {"level not flushed to disk", false, levelError, [] { control::FailCall("_commit", 1); }},
+        {"level cut short by a full disk", false, levelError, nothing, 905, true},
+        {"level close reports an error", false, levelError, [] { failingCloses = 1; }},
+        // The reset best time is put back.
+        {"level write-protected", false, levelError, protect("levels/level.lvl")},
+        {"best time write-protected in a save", false, bestError, protect("levels/level.lvl.dat")},
+        {"best time not flushed to disk", true, bestError, [] { control::FailCall("_commit", 1); }},
+        {"best time written onto a full disk", true, bestError, nothing, 2},
+        {"best time close reports an error", true, bestError, [] { failingCloses = 1; }},
+        {"best time write-protected", true, bestError, protect("levels/level.lvl.dat")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,28 +391,188 @@ TEST_F(LevelFileTest, StoresThatFailKeepTheOldFilesByteForByte) {
         Level level;
         ASSERT_TRUE(level.Load("levels\\level.lvl"));
         MakeExample(&level);
+        if (c.longLevel) MakeLong(&level);
         c.arrange();
         const int levelMode = Mode("levels/level.lvl");
         const int bestMode = Mode("levels/level.lvl.dat");
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
         std::string output = Output([&] {
             EXPECT_FALSE(c.bestTimeStore ? level.SaveBestTime(100)
                                          : level.Save("levels\\level.lvl"));
         });
+        limit.reset();
         control::ClearFailures();
         failingCloses = 0;
-        EXPECT_EQ(output, c.bestTimeStore ? bestError : levelError);
+        EXPECT_EQ(output, c.error);
         EXPECT_EQ(directory.Read("levels/level.lvl"), oldLevel);
         EXPECT_EQ(directory.Read("levels/level.lvl.dat"), oldBest);
         EXPECT_EQ(Mode("levels/level.lvl"), levelMode);
         EXPECT_EQ(Mode("levels/level.lvl.dat"), bestMode);
-        std::set<std::string> names;
-        for (auto& entry : std::filesystem::directory_iterator("levels"))
-            names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"level.lvl", "level.lvl.dat"}));
-        // The level in memory keeps what the failed store was given.
-        EXPECT_EQ(level.GetBestTime(), c.bestTimeStore ? 100 : 777);
+        EXPECT_EQ(Names("levels"), (std::set<std::string>{"level.lvl", "level.lvl.dat"}));
+        // The record stays the one on the disk; the editor shows the line it printed.
+        EXPECT_EQ(level.GetBestTime(), 777);
         EXPECT_STREQ(level.path, "levels\\level.lvl");
+        EXPECT_EQ(std::string(level.failure) + "\n", c.error);
     }
+}
+
+// Files left at the names a store writes first, by a killed program or by anyone: a link, a
+// read-only file, stale content. None blocks a store, ends up in one or is written through.
+TEST_F(LevelFileTest, LeftoversAtTemporaryNamesNeitherBlockNorEnterAStore) {
+    const std::string pid = std::to_string(getpid());
+    directory.Write("config.txt", "640 480\n");
+    const std::string stale = "stale\n";
+    const std::vector<std::string> leftovers = {"level.lvl.tmp", "level.lvl.dat.tmp",
+                                                "level.lvl." + pid + "-0.tmp",
+                                                "level.lvl.dat." + pid + "-0.tmp"};
+    for (const std::string& name : leftovers) {
+        directory.Write("levels/" + name, stale);
+        ASSERT_EQ(chmod(("levels/" + name).c_str(), 0444), 0);
+    }
+    const std::vector<std::string> links = {"level.lvl." + pid + "-1.tmp",
+                                            "level.lvl.dat." + pid + "-1.tmp"};
+    for (const std::string& name : links) {
+        ASSERT_EQ(symlink("../config.txt", ("levels/" + name).c_str()), 0);
+    }
+    Level level;
+    MakeExample(&level);
+    for (int round = 0; round < 2; ++round) {
+        std::string output = Output([&] { EXPECT_TRUE(level.Save("levels\\level.lvl")); });
+        EXPECT_EQ(output, "Level saved: levels\\level.lvl\n");
+        EXPECT_EQ(directory.Read("levels/level.lvl"), ExampleFile);
+        EXPECT_EQ(directory.Read("levels/level.lvl.dat"), "-1\n");
+        EXPECT_STREQ(level.failure, "");
+    }
+    ASSERT_TRUE(level.SaveBestTime(4321));
+    EXPECT_EQ(directory.Read("levels/level.lvl.dat"), "4321\n");
+    EXPECT_EQ(directory.Read("config.txt"), "640 480\n");
+    std::set<std::string> expected = {"level.lvl", "level.lvl.dat"};
+    for (const std::string& name : leftovers) {
+        EXPECT_EQ(directory.Read("levels/" + name), stale) << name;
+        expected.insert(name);
+    }
+    for (const std::string& name : links) {
+        EXPECT_TRUE(std::filesystem::is_symlink("levels/" + name)) << name;
+        expected.insert(name);
+    }
+    EXPECT_EQ(Names("levels"), expected);
+}
+
+// A store keeps the permissions of the file it replaces; a new file gets the umask's, with the
+// owner's write bit, so that the next store can replace it.
+TEST_F(LevelFileTest, StoresKeepTheFilesPermissions) {
+    struct Case {
+        mode_t umask;
+        int oldMode;  // -1: no old files
+        int mode;
+    };
+    const Case cases[] = {
+        {0022, 0600, 0600}, {0022, 0640, 0640}, {0022, -1, 0644},
+        {0222, -1, 0644},   {0277, -1, 0600},   {0277, 0644, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.oldMode));
+        std::filesystem::remove_all("levels");
+        std::filesystem::create_directory("levels");
+        if (c.oldMode >= 0) {
+            for (const char* name : {"levels/level.lvl", "levels/level.lvl.dat"}) {
+                directory.Write(name, "1\n");
+                ASSERT_EQ(chmod(name, static_cast<mode_t>(c.oldMode)), 0);
+            }
+        }
+        Level level;
+        MakeExample(&level);
+        mode_t saved = umask(c.umask);
+        bool first = false;
+        bool second = false;
+        Output([&] {
+            first = level.Save("levels\\level.lvl");
+            second = level.Save("levels\\level.lvl") && level.SaveBestTime(100);
+        });
+        umask(saved);
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(second);
+        EXPECT_EQ(Mode("levels/level.lvl"), c.mode);
+        EXPECT_EQ(Mode("levels/level.lvl.dat"), c.mode);
+        EXPECT_EQ(Names("levels"), (std::set<std::string>{"level.lvl", "level.lvl.dat"}));
+    }
+}
+
+// Two programs storing the same level at once (two editors, or the editor and the game): every
+// read finds one whole file, and no store that did its work reports a failure.
+TEST_F(LevelFileTest, TwoProgramsSavingOneLevelAtOnce) {
+    constexpr int Rounds = 150;
+    std::string texts[2];
+    Level levels[2];
+    for (int i = 0; i < 2; ++i) {
+        MakeExample(&levels[i]);
+        for (int k = 0; k < 2000; ++k) {
+            levels[i].AddPoint(Vec2(1000.0f + k, static_cast<float>(100 * i + k % 7)));
+        }
+        const std::string name = "copy" + std::to_string(i) + ".lvl";
+        Output([&] { ASSERT_TRUE(levels[i].Save(name.c_str())); });
+        texts[i] = directory.Read(name);
+    }
+    ASSERT_NE(texts[0], texts[1]);
+    directory.Write("levels/level.lvl", texts[0]);
+
+    std::fflush(stdout);
+    pid_t writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i] = fork();
+        ASSERT_GE(writers[i], 0);
+        if (writers[i] == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            int failures = 0;
+            for (int round = 0; round < Rounds; ++round) {
+                if (!levels[i].Save("levels\\level.lvl")) ++failures;
+            }
+            _exit(failures);
+        }
+    }
+    int reads = 0;
+    int torn = 0;
+    int running = 2;
+    int failures[2] = {-1, -1};
+    while (running > 0) {
+        std::ifstream in("levels/level.lvl", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ++reads;
+        if (text.str() != texts[0] && text.str() != texts[1]) ++torn;
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            if (failures[i] < 0 && waitpid(writers[i], &status, WNOHANG) == writers[i]) {
+                failures[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+    EXPECT_EQ(directory.Read("levels/level.lvl.dat"), "-1\n");
+    EXPECT_EQ(Names("levels"), (std::set<std::string>{"level.lvl", "level.lvl.dat"}));
+}
+
+// A pipe where a level or its best time should be is refused at once: the program goes on.
+TEST_F(LevelFileTest, PipesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo("levels/pipe.lvl", 0644), 0);
+    directory.Write("levels/timed.lvl", ExampleFile);
+    ASSERT_EQ(mkfifo("levels/timed.lvl.dat", 0644), 0);
+    alarm(10);
+    Level level;
+    MakeExample(&level);
+    std::string output = Output([&] { EXPECT_FALSE(level.Load("levels\\pipe.lvl")); });
+    EXPECT_EQ(output, "ERROR: Could not open level file levels\\pipe.lvl\n");
+    EXPECT_STREQ(level.failure, "ERROR: Could not open level file levels\\pipe.lvl");
+    EXPECT_EQ(level.pointCount, 2);
+    output = Output([&] { EXPECT_TRUE(level.Load("levels\\timed.lvl")); });
+    EXPECT_EQ(output, "Level loaded: levels\\timed.lvl\n");
+    EXPECT_EQ(level.GetBestTime(), -1);
+    EXPECT_STREQ(level.failure, "");
+    alarm(0);
 }
 
 // A link is replaced by the new file; the file it pointed to stays as it was, write-protected or
@@ -437,14 +662,14 @@ TEST_F(LevelFileTest, MalformedBestTimeMeansNone) {
     EXPECT_EQ(level.GetBestTime(), -1);
 }
 
-TEST_F(LevelFileTest, BestTimeThatCannotBeWrittenIsStillKept) {
+TEST_F(LevelFileTest, BestTimeThatCannotBeWrittenIsNoRecord) {
     directory.Write("levels/x.lvl", ExampleFile);
     Level level;
     ASSERT_TRUE(level.Load("levels\\x.lvl"));
     std::filesystem::remove_all("levels");
     std::string output = Output([&] { EXPECT_FALSE(level.SaveBestTime(300)); });
     EXPECT_EQ(output, "ERROR: Could not write best time file levels\\x.lvl.dat\n");
-    EXPECT_EQ(level.GetBestTime(), 300);
+    EXPECT_EQ(level.GetBestTime(), -1);
     EXPECT_FALSE(std::filesystem::exists("levels"));
 }
 
