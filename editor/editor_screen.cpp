@@ -14,6 +14,13 @@ void DrawEditorScreen(Graphics* graphics, bool rightButtonHeld, EditorState* sta
                           "Press F1 for help");
     }
 
+    const char* failure = state->editorLevel.failure;
+    if (failure[0] != '\0') {
+        DrawFormattedText(state->helpFont, EditorTextX,
+                          graphics->GetHeight() - FailureLineBottomOffset, FailureTextColour, "%s",
+                          failure);
+    }
+
     // Drawn after the text, so the ground covers it where they meet.
     state->editorLevel.Draw();
 

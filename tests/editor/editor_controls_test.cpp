@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,22 +100,40 @@ TEST_F(EditorControlsTest, SavingWithoutALevelsFolderReportsTheFailure) {
     EXPECT_FALSE(dir.Exists("levels"));
 }
 
-// No write bit for anyone is the platform's read-only attribute, which binds root too.
+// No write bit for anyone is the platform's read-only attribute, which binds root too. Either
+// file protected: no "Level saved", and both files stay as they were.
 TEST_F(EditorControlsTest, SavingOverAWriteProtectedLevelKeepsItAndItsMode) {
-    const std::string old = testsupport::LevelText(V(0, 0), V(100, 0), {V(-50, 10), V(150, 10)});
-    dir.Write(LevelFile, old);
-    dir.Write("levels/level.lvl.dat", "4321\n");
-    ASSERT_EQ(chmod((dir.Path() + "/" + LevelFile).c_str(), 0444), 0);
-    Script script;
-    testsupport::ProgramRun run =
-        script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save().Wait(2).Run();
-    EXPECT_EQ(run.out, "ERROR: Could not write level file levels\\level.lvl\n");
-    EXPECT_EQ(dir.Read(LevelFile), old);
-    EXPECT_EQ(dir.Read("levels/level.lvl.dat"), "4321\n");
-    struct stat info {};
-    ASSERT_EQ(stat((dir.Path() + "/" + LevelFile).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0444u);
-    EXPECT_FALSE(dir.Exists("levels/level.lvl.tmp"));
+    struct Case {
+        const char* protectedFile;
+        const char* out;
+    };
+    for (const Case& c : {Case{LevelFile, "ERROR: Could not write level file levels\\level.lvl\n"},
+                          Case{"levels/level.lvl.dat",
+                               "ERROR: Could not write best time file levels\\level.lvl.dat\n"}}) {
+        SCOPED_TRACE(c.protectedFile);
+        testsupport::ResetForProgram();
+        dir.Remove("levels");
+        dir.MakeDir("levels");
+        const std::string old =
+            testsupport::LevelText(V(0, 0), V(100, 0), {V(-50, 10), V(150, 10)});
+        dir.Write(LevelFile, old);
+        dir.Write("levels/level.lvl.dat", "4321\n");
+        const std::string protectedPath = dir.Path() + "/" + c.protectedFile;
+        ASSERT_EQ(chmod(protectedPath.c_str(), 0444), 0);
+        Script script;
+        testsupport::ProgramRun run =
+            script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Save().Wait(2).Run();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(dir.Read(LevelFile), old);
+        EXPECT_EQ(dir.Read("levels/level.lvl.dat"), "4321\n");
+        struct stat info {};
+        ASSERT_EQ(stat(protectedPath.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+        EXPECT_FALSE(dir.Exists("levels/level.lvl.tmp"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() + "/levels"),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
 }
 
 TEST_F(EditorControlsTest, CtrlSSavesOncePerPressOfSOrOfCtrl) {

@@ -160,4 +160,37 @@ TEST_F(EditorScreenTest, TheFigureKeepsToTheTopRightCornerAtEveryZoomAndPan) {
     EXPECT_NEAR(wheels[2].y, 360.0f, 0.01f) << "after a pan";
 }
 
+// Started from its desktop entry, no one reads the editor's output: a failed save or load stays
+// on its screen, the same words in one line, until the next save or load.
+TEST_F(EditorScreenTest, AFailedSaveOrLoadStaysOnTheScreenUntilTheNext) {
+    std::vector<std::vector<std::string>> seen;
+    auto look = [&] {
+        std::vector<std::string> failures;
+        for (const control::DrawCall& call : testsupport::FrameTexts()) {
+            if (call.colour != FailureTextColour) continue;
+            EXPECT_EQ(call.rect.left, 20) << call.text;
+            EXPECT_EQ(call.rect.top, 600 - 30) << call.text;
+            EXPECT_EQ(call.fontFace, "Fixedsys") << call.text;
+            failures.push_back(call.text);
+        }
+        seen.push_back(failures);
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> noStart = {
+        "ERROR: No start point defined (press 1 to place it)"};
+    const std::vector<std::string> noFile = {"ERROR: Could not open level file levels\\level.lvl"};
+    Script script;
+    script.Then(look).Save().Wait(3).Then(look).Tap(DIK_F1).Then(look);
+    script.Load().Then(look);
+    script.Cursor(100, 400).Click().Cursor(700, 400).Click();
+    script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Then(look).Save().Then(look);
+    testsupport::ProgramRun run = script.Run();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{none, noStart, noStart, noFile, noFile,
+                                                           none}));
+    EXPECT_EQ(run.out,
+              "ERROR: No start point defined (press 1 to place it)\n"
+              "ERROR: Could not open level file levels\\level.lvl\n"
+              "Level saved: levels\\level.lvl\n");
+}
+
 }  // namespace
