@@ -217,7 +217,8 @@ void Game::TestFinish() {
     finishTime = gameTime;
     int32_t time = RunHundredths();
     int32_t best = level->GetBestTime();
-    if (best < 0 || time < best) {
+    // Offered once per run: a store that failed leaves the old time, which this run still beats.
+    if (!newBest && (best < 0 || time < best)) {
         bestTimeUnsaved = !level->SaveBestTime(time);
         newBest = true;
     }

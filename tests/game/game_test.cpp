@@ -530,7 +530,9 @@ TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
             EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "1234\r\n");
         }
         Harness().Frame();
-        EXPECT_TRUE(testsupport::HasText("Best time: 00:04.56"));
+        // The record stays the one on the disk.
+        EXPECT_EQ(game.level->GetBestTime(), 1234);
+        EXPECT_TRUE(testsupport::HasText("Best time: 00:12.34"));
         // One line under the message, in its font and colour.
         const control::DrawCall* message = testsupport::FindText("to return to menu.");
         const control::DrawCall* line = testsupport::FindText(unsaved);
@@ -543,10 +545,26 @@ TEST_F(GameTest, ABestTimeThatCannotBeWrittenIsReportedAndStillShown) {
         EXPECT_EQ(line->fontHeight, message->fontHeight);
         EXPECT_EQ(line->fontFace, message->fontFace);
     }
-    // A restart stores its best time afresh and says nothing of the old failure.
+    // The frames after the failure offer the time no second time.
+    Harness().Frames(3);
+    EXPECT_EQ(control::CallCount("_commit"), 1);
+    EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "1234\r\n");
+
+    // A later run that beats the stored time but not the unsaved one is stored and reported.
     Harness().Tap(DIK_RETURN);
     EXPECT_FALSE(testsupport::HasText(unsaved));
     Game& game = G();
+    game.finished = true;
+    game.gameTime = game.runStartTime + 10000;
+    game.TestFinish();
+    Harness().Frame();
+    EXPECT_TRUE(testsupport::HasText("Awesome! You made a new high score!"));
+    EXPECT_TRUE(testsupport::HasText("Best time: 00:10.00"));
+    EXPECT_EQ(dir.Read("levels/a.lvl.dat"), "1000\n");
+
+    // A restart stores its best time afresh and says nothing of the old failure.
+    Harness().Tap(DIK_RETURN);
+    EXPECT_FALSE(testsupport::HasText(unsaved));
     game.finished = true;
     game.gameTime = game.runStartTime + 4000;
     game.TestFinish();
