@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -175,21 +176,29 @@ TEST_F(GameTest, ALevelThatCannotBePlayedKeepsTheSelection) {
         const char* message;
         const char* selectedAfter;
         const char* notice;
+        bool pipe = false;  // b.lvl a pipe that no one writes, in place of a file
     };
     for (const Case& c :
          {Case{nullptr, "ERROR: Could not open level file levels\\b.lvl\n", "Back",
                "Could not open level file b.lvl"},
+          Case{nullptr, "ERROR: Could not open level file levels\\b.lvl\n", "b.lvl",
+               "Could not open level file b.lvl", true},
           Case{"10 20\n",
                "Level loaded: levels\\b.lvl\nERROR: Level levels\\b.lvl has no start or end "
                "point\n",
                "b.lvl", "Level b.lvl has no start or end point"}}) {
         harness.reset();
         testsupport::ResetForProgram();
+        const std::string level = dir.Path() + "/levels/b.lvl";
+        std::filesystem::remove(level);
         dir.Write("levels/b.lvl", c.content ? c.content : testsupport::FlatLevel(5000.0f));
         Harness().Tap(DIK_RETURN);
         Harness().Tap(DIK_DOWN);
         // Gone between the listing and the choice.
-        if (!c.content) std::filesystem::remove(dir.Path() + "/levels/b.lvl");
+        if (!c.content) std::filesystem::remove(level);
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(level.c_str(), 0644), 0);
+        }
         testing::internal::CaptureStdout();
         Harness().Tap(DIK_RETURN);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
