@@ -95,17 +95,23 @@ if [ "$(wc -l <"$work/err.txt")" -ne 1 ] || ! grep -qF "$folder" "$work/err.txt"
 fi
 cmp -s "$folder/config.txt" "$shipped/config.txt" || fail "config.txt is not the shipped one"
 
-# 3. What the player sets, wins and edits.
+# 3. What the player sets, wins and edits (a shipped level is changed in place of its link), and a
+# level as an earlier launcher copied it.
 printf '1024 768\n' >"$folder/config.txt"
 printf '1234\n' >"$folder/levels/01_first_ride.lvl.dat"
-cp "$shipped/levels/03_steps_down.lvl" "$folder/levels/02_gentle_hills.lvl"
+printf '5678\n' >"$folder/levels/03_steps_down.lvl.dat"
+cp --remove-destination "$shipped/levels/03_steps_down.lvl" "$folder/levels/02_gentle_hills.lvl"
 cp "$shipped/levels/01_first_ride.lvl" "$folder/levels/level.lvl"
+cp --remove-destination "$shipped/levels/03_steps_down.lvl" "$folder/levels/03_steps_down.lvl"
 cp -r "$folder" "$work/kept"
 
-# 4. A reinstall, of a version that ships one more level.
+# 4. A reinstall, of a version that ships one more level and a changed one, listing the version
+# before the change as shipped.
 install_prefix
 chmod -R u+w "$prefix"
 cp "$shipped/levels/05_valley.lvl" "$shipped/levels/07_new_one.lvl"
+(cd "$shipped/levels" && sha256sum 03_steps_down.lvl) >>"$shipped/shipped_levels.sha256"
+cp "$shipped/levels/04_the_climb.lvl" "$shipped/levels/03_steps_down.lvl"
 chmod -R a-w "$prefix"
 before=$(listing)
 
@@ -119,10 +125,13 @@ launch '^\.\.$' XDG_DATA_HOME="relative/data" "$prefix/bin/vimbrelo"
 check_prepared "$folder" "$shipped"
 close "after reinstall"
 [ -s "$work/err.txt" ] && fail "after reinstall: the launcher spoke though the folder was there"
-for f in config.txt levels/01_first_ride.lvl.dat levels/02_gentle_hills.lvl levels/level.lvl; do
+for f in config.txt levels/01_first_ride.lvl.dat levels/02_gentle_hills.lvl levels/level.lvl \
+    levels/03_steps_down.lvl.dat; do
     cmp -s "$folder/$f" "$work/kept/$f" || fail "$f was not kept"
 done
 cmp -s "$folder/levels/07_new_one.lvl" "$shipped/levels/07_new_one.lvl" || fail "the new level is missing"
+[ "$(readlink "$folder/levels/03_steps_down.lvl")" = "$shipped/levels/03_steps_down.lvl" ] ||
+    fail "the earlier copy of 03_steps_down.lvl did not become the installed one"
 [ "$(listing)" = "$before" ] || fail "the launchers changed the prefix"
 
 # 6. Installed as the README says, into the prefix whose share/ is also where the player's folder
@@ -139,19 +148,12 @@ grep -qF "$local_prefix/share/vimbrelo" "$work/err.txt" ||
 
 # 7. Refusals: a clear message, a non-zero exit, nothing of the player's touched. Each case sets up
 # a fresh HOME; the launcher must fail before it starts the program.
-# A cp that dies half-way, as on a full disk.
-cat >"$work/bin/cp" <<'SH'
-#!/bin/sh
-head -c 3 "$2" >"$3"
-exit 1
-SH
-chmod +x "$work/bin/cp"
-for case in argument file-in-the-way dangling-levels images-folder disk-full install-data; do
+# What cannot be written is no refusal (launcher_test.sh).
+for case in argument file-in-the-way dangling-levels images-folder install-data; do
     home="$work/$case"
     folder="$home/.local/share/vimbrelo"
     mkdir -p "$home/.local/share"
     args=()
-    path=$PATH
     xdg=""
     code=1
     case $case in
@@ -170,28 +172,19 @@ for case in argument file-in-the-way dangling-levels images-folder disk-full ins
         mkdir -p "$folder/images"
         echo mine >"$folder/images/mine.png"
         want="$folder/images is in the way" ;;
-    disk-full)
-        path="$work/bin:$PATH"
-        want="cannot copy" ;;
     install-data)
         xdg="$prefix/share/games"
         want="$prefix/share/games/vimbrelo is the install's own data" ;;
     esac
     cp -r "$home" "$work/$case.before"
     status=0
-    env -u XDG_DATA_HOME HOME="$home" PATH="$path" ${xdg:+XDG_DATA_HOME="$xdg"} timeout 20 \
+    env -u XDG_DATA_HOME HOME="$home" ${xdg:+XDG_DATA_HOME="$xdg"} timeout 20 \
         "$prefix/bin/vimbrelo" "${args[@]}" >"$work/out.txt" 2>"$work/err.txt" || status=$?
     [ "$status" -eq "$code" ] || fail "$case: exit code $status, not $code"
     grep -qF -- "$want" "$work/err.txt" || fail "$case: standard error lacks '$want'"
-    case $case in
-    disk-full)
-        [ -e "$folder/config.txt" ] && fail "disk-full: a half-copied config.txt was left"
-        [ -z "$(find "$folder" -name '*.part')" ] || fail "disk-full: a part file was left" ;;
-    *)
-        # It may add to the folder, but keeps everything that was there.
-        changes=$(diff -r --no-dereference "$work/$case.before" "$home" | grep -vF "Only in $home" || true)
-        [ -z "$changes" ] || fail "$case: the launcher changed the folder: $changes" ;;
-    esac
+    # It may add to the folder, but keeps everything that was there.
+    changes=$(diff -r --no-dereference "$work/$case.before" "$home" | grep -vF "Only in $home" || true)
+    [ -z "$changes" ] || fail "$case: the launcher changed the folder: $changes"
 done
 [ "$(listing)" = "$before" ] || fail "the launchers changed the prefix"
 
