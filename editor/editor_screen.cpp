@@ -14,13 +14,6 @@ void DrawEditorScreen(Graphics* graphics, bool rightButtonHeld, EditorState* sta
                           "Press F1 for help");
     }
 
-    const char* failure = state->editorLevel.failure;
-    if (failure[0] != '\0') {
-        DrawFormattedText(state->helpFont, EditorTextX,
-                          graphics->GetHeight() - FailureLineBottomOffset, FailureTextColour, "%s",
-                          failure);
-    }
-
     // Drawn after the text, so the ground covers it where they meet.
     state->editorLevel.Draw();
 
@@ -39,5 +32,13 @@ void DrawEditorScreen(Graphics* graphics, bool rightButtonHeld, EditorState* sta
         state->previewWheel->pos =
             graphics->ScreenToWorld(Vec2(w - FigureRightOffset * z, FigureTopOffset * z));
         state->previewRider->Draw();
+    }
+
+    // Last, so that no ground covers it.
+    const char* failure = state->editorLevel.failure;
+    if (failure[0] != '\0') {
+        DrawFormattedText(state->helpFont, EditorTextX,
+                          graphics->GetHeight() - FailureLineBottomOffset, FailureTextColour, "%s",
+                          failure);
     }
 }

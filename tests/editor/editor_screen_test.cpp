@@ -173,6 +173,13 @@ TEST_F(EditorScreenTest, AFailedSaveOrLoadStaysOnTheScreenUntilTheNext) {
             EXPECT_EQ(call.fontFace, "Fixedsys") << call.text;
             failures.push_back(call.text);
         }
+        // Drawn last, over the ground.
+        if (!failures.empty()) {
+            const std::vector<control::DrawCall>& log = control::LastFrameLog();
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back().kind, control::DrawCall::Text);
+            EXPECT_EQ(log.back().text, failures.back());
+        }
         seen.push_back(failures);
     };
     const std::vector<std::string> none;
