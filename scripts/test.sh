@@ -10,14 +10,16 @@ cmake --build --preset release -j "$jobs"
 ctest --preset release
 
 # The vehicle's floats must not change where the compiler may fuse multiply and add: on a processor
-# with FMA, the world tests built for x86-64-v3 replay the stored trajectory.
+# with FMA, the world and game tests built for x86-64-v3 replay the stored trajectories, the
+# vehicle's own and the one through the game's frame.
 if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
     cmake -S . -B build/x86-64-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS=-march=x86-64-v3 -DVIMBRELO_BENCH=OFF >/dev/null
-    cmake --build build/x86-64-v3 -j "$jobs" --target world_tests
+    cmake --build build/x86-64-v3 -j "$jobs" --target world_tests game_tests
     build/x86-64-v3/tests/world_tests --gtest_filter='TrajectoryTest.*'
+    PLATFORM_HEADLESS=1 build/x86-64-v3/tests/game_tests --gtest_filter='FrameTrajectoryTest.*'
 else
-    echo "Skipping the x86-64-v3 trajectory test: this processor has no FMA and AVX2"
+    echo "Skipping the x86-64-v3 trajectory tests: this processor has no FMA and AVX2"
 fi
 
 cmake --preset asan >/dev/null

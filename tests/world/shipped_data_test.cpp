@@ -24,9 +24,13 @@ constexpr size_t MaxLevelNameLength = 39;
 constexpr float BucketHeight = 312.2f;
 // Ground kept beyond the start and the goal, so that a rider who overshoots does not fall off.
 constexpr float GroundMargin = 800.0f;
-// Height of the wall at each end of a played level. A wheel that runs up the bank at its foot
-// climbs at most v² / (2 × 200): 6400 at the pedals' top rim speed of 1600 (spin 25 rad/s).
-constexpr float EndWallHeight = 10000.0f;
+// Rise of each end of a played level above the ground at its foot: a bank, a steep wall and a
+// flat top. A balancing rider who rides into the bank at any speed spills within 75 units of
+// climb, and the wheel rolls on at most 231 up (the scripted player, 60 s at cruise speeds from
+// 100 to 1500); the end stands well above that, and low enough that the water block and the right
+// block beyond it lie near the level's own ground at every zoom.
+constexpr float EndRise = 600.0f;
+constexpr float EndWallHeight = 450.0f;
 
 // The staged data directory, copied into the test's own working directory.
 class ShippedDataTest : public testsupport::DeviceTest {
@@ -157,7 +161,8 @@ void CheckLevel(Level* level, bool played) {
     if (!played) return;
     EXPECT_LE(level->GetSegment(0)->p0.x, level->start.x - GroundMargin);
     EXPECT_GE(level->lastPoint.x, level->goal.x + GroundMargin);
-    // Both ends rise into walls that no wheel climbs, each topped by ground wider than the wheel.
+    // Both ends rise into walls that a rider does not climb, each topped by ground wider than the
+    // wheel.
     ASSERT_GE(level->SegmentCount(), 4);
     const Segment* leftTop = level->GetSegment(0);
     const Segment* leftWall = level->GetSegment(1);
@@ -169,6 +174,12 @@ void CheckLevel(Level* level, bool played) {
     EXPECT_LE(rightWall->p1.y, rightWall->p0.y - EndWallHeight);
     EXPECT_LT(rightWall->p1.x - rightWall->p0.x, 2.0f);
     EXPECT_GE(rightTop->length, 2.0f * WheelRadius);
+    const float leftFoot = GroundAt(level, level->start.x - GroundMargin);
+    const float rightFoot = GroundAt(level, level->goal.x + GroundMargin);
+    EXPECT_EQ(leftTop->p0.y, leftTop->p1.y);
+    EXPECT_EQ(rightTop->p0.y, rightTop->p1.y);
+    EXPECT_NEAR(leftTop->p0.y, leftFoot - EndRise, 0.01f);
+    EXPECT_NEAR(rightTop->p1.y, rightFoot - EndRise, 0.01f);
     // The run must not be finished where it starts.
     Vec2 hub(level->start.x, level->start.y - 64.0f);
     Vec2 bucket(hub.x, hub.y - BucketHeight);

@@ -13,18 +13,12 @@
 // own: the table holds for the glibc that made it, on x86-64.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iomanip>
-#include <sstream>
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "support/fixture_file.h"
 #include "support/temp_dir.h"
+#include "support/vehicle_table.h"
 #include "world/level.h"
 #include "world/rider.h"
 #include "world/wheel.h"
@@ -69,21 +63,6 @@ void BuildGround(Level* level) {
                            {450.0f, 975.0f},    {550.0f, 1030.0f}, {600.0f, 1032.0f},
                            {650.0f, 1012.0f},   {700.0f, 1040.0f}, {3000.0f, 1500.0f}};
     for (const Vec2& p : points) level->AddPoint(p);
-}
-
-struct State {
-    float values[18];
-};
-constexpr const char* Columns =
-    "wheel.pos.x wheel.pos.y wheel.vel.x wheel.vel.y wheel.dv.x wheel.dv.y wheel.angle wheel.spin "
-    "lean bodyVel.x bodyVel.y push bucketArm freeArm freeArmSpin bucketPos.x bucketPos.y "
-    "holdsBucket";
-
-State Capture(const Wheel& wheel, const Rider& rider) {
-    return State{{wheel.pos.x, wheel.pos.y, wheel.vel.x, wheel.vel.y, wheel.dv.x, wheel.dv.y,
-                  wheel.angle, wheel.spin, rider.lean, rider.bodyVel.x, rider.bodyVel.y, rider.push,
-                  rider.bucketArm, rider.freeArm, rider.freeArmSpin, rider.bucketPos.x,
-                  rider.bucketPos.y, rider.holdsBucket ? 1.0f : 0.0f}};
 }
 
 // One run frame in the game's order: keys, ground contacts, integration, balance, drawing (which
@@ -132,10 +111,10 @@ void Step(int frame, Level* level, Wheel* wheel, Rider* rider) {
     }
 }
 
-std::vector<State> RunVehicle() {
+std::vector<testsupport::VehicleState> RunVehicle() {
     testsupport::TempDir directory("trajectory_test");
     testing::internal::CaptureStdout();  // the images are missing on purpose
-    std::vector<State> states;
+    std::vector<testsupport::VehicleState> states;
     {
         Level level;
         BuildGround(&level);
@@ -146,99 +125,34 @@ std::vector<State> RunVehicle() {
         rider.wheel = &wheel;
         for (int frame = 0; frame < Frames; ++frame) {
             Step(frame, &level, &wheel, &rider);
-            states.push_back(Capture(wheel, rider));
+            states.push_back(testsupport::CaptureVehicle(wheel, rider));
         }
     }
     testing::internal::GetCapturedStdout();
     return states;
 }
 
-// %.9g gives every float back exactly, negative zero included.
-std::string Format(const std::vector<State>& states) {
-    std::string text = std::string("# frame ") + Columns + "\n";
-    char number[32];
-    for (size_t frame = 0; frame < states.size(); ++frame) {
-        text += std::to_string(frame);
-        for (float value : states[frame].values) {
-            std::snprintf(number, sizeof number, " %.9g", value);
-            text += number;
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-bool Parse(const std::string& path, std::vector<State>* states) {
-    std::ifstream file(path);
-    if (!file) return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        size_t frame = 0;
-        std::string value;
-        if (!(fields >> frame) || frame != states->size()) return false;
-        State state{};
-        for (float& v : state.values) {
-            if (!(fields >> value)) return false;
-            char* end = nullptr;
-            v = std::strtof(value.c_str(), &end);
-            if (*end != '\0') return false;
-        }
-        states->push_back(state);
-    }
-    return true;
-}
-
-std::string ColumnName(size_t index) {
-    std::istringstream names(Columns);
-    std::string name;
-    for (size_t i = 0; i <= index; ++i) names >> name;
-    return name;
-}
-
 TEST(TrajectoryTest, EveryFrameMatchesTheStoredTableBitForBit) {
-    std::vector<State> actual = RunVehicle();
+    std::vector<testsupport::VehicleState> actual = RunVehicle();
     ASSERT_EQ(actual.size(), static_cast<size_t>(Frames));
-    if (const char* out = std::getenv("VIMBRELO_WRITE_TRAJECTORY")) {
-        std::ofstream(out) << Format(actual);
-        GTEST_SKIP() << "wrote " << out;
-    }
-
-    std::vector<State> expected;
-    ASSERT_TRUE(Parse(testsupport::FixtureFile("world", "trajectory.txt"), &expected));
-    ASSERT_EQ(expected.size(), actual.size());
-    int differing = 0;
-    for (size_t frame = 0; frame < actual.size(); ++frame) {
-        for (size_t i = 0; i < std::size(actual[frame].values); ++i) {
-            float got = actual[frame].values[i];
-            float want = expected[frame].values[i];
-            if (std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(want)) continue;
-            // The first difference tells where the arithmetic left the stated order.
-            if (differing++ == 0) {
-                ADD_FAILURE() << "frame " << frame << " " << ColumnName(i) << ": "
-                              << std::setprecision(9) << got << " (0x" << std::hex
-                              << std::bit_cast<uint32_t>(got) << "), table " << std::dec << want
-                              << " (0x" << std::hex << std::bit_cast<uint32_t>(want) << ")";
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "values off the table, of "
-                            << actual.size() * std::size(actual[0].values);
+    testsupport::ExpectVehicleTable(actual, testsupport::FixtureFile("world", "trajectory.txt"));
 }
 
 // The run must reach what the table is meant to guard: a bounce, rolling up, down and over the
 // bump with the bucket held, and at the end a spill.
 TEST(TrajectoryTest, TheRunBouncesRollsAndSpills) {
-    std::vector<State> states = RunVehicle();
+    std::vector<testsupport::VehicleState> states = RunVehicle();
     float farthest = 0.0f;
     bool bounced = false;
     int spillFrame = -1;
     for (size_t frame = 1; frame < states.size(); ++frame) {
         const float* v = states[frame].values;
-        farthest = std::max(farthest, v[0]);
-        if (states[frame - 1].values[3] > 0.0f && v[3] < 0.0f) bounced = true;
-        if (spillFrame < 0 && v[17] == 0.0f) spillFrame = static_cast<int>(frame);
+        farthest = std::max(farthest, v[testsupport::WheelXColumn]);
+        const float fallBefore = states[frame - 1].values[testsupport::WheelVelYColumn];
+        if (fallBefore > 0.0f && v[testsupport::WheelVelYColumn] < 0.0f) bounced = true;
+        if (spillFrame < 0 && v[testsupport::HoldsBucketColumn] == 0.0f) {
+            spillFrame = static_cast<int>(frame);
+        }
     }
     EXPECT_TRUE(bounced);
     EXPECT_GT(farthest, 620.0f);
