@@ -216,28 +216,3 @@ void ResetEvents() {
 }
 
 }  // namespace platform
-
-namespace control {
-
-void KeyDown(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) platform::KeyChange(scanCode, true);
-}
-
-void KeyUp(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) platform::KeyChange(scanCode, false);
-}
-
-void MouseMove(int dx, int dy) {
-    if (dx != 0) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(dx));
-    if (dy != 0) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(dy));
-}
-
-void MouseButton(int button, bool down) {
-    if (button < 0 || button > 3) return;
-    platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button), down ? 0x80 : 0x00);
-}
-
-void MouseWheel(int delta) {
-    if (delta != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(delta));
-}
-}  // namespace control

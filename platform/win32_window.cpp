@@ -24,10 +24,10 @@ struct WindowClass {
 }  // namespace platform
 
 using platform::Activate;
+using platform::ClampClient;
 using platform::Deactivate;
 using platform::OriginOf;
 using platform::Post;
-using platform::PostSize;
 using platform::SdlSide;
 using platform::SetClient;
 using platform::Window;
@@ -307,6 +307,15 @@ void Activate(Window* window) {
 
 int SdlSide(int side) { return std::max(side, 1); }
 
+void ClampClient(int* width, int* height) {
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    DesktopSize(&desktopWidth, &desktopHeight);
+    // As the platform does, no window grows beyond the desktop; this also bounds the back buffer.
+    *width = std::clamp(*width, 0, desktopWidth);
+    *height = std::clamp(*height, 0, desktopHeight);
+}
+
 void SetClient(Window* window, int width, int height) {
     window->clientWidth = width;
     window->clientHeight = height;
@@ -349,15 +358,6 @@ void Destroy(Window* window) {
     ReleaseSdl(window);
     HWND handle = window->Handle();
     State().queue.RemoveWindow(handle);
-}
-
-void ClampClient(int* width, int* height) {
-    int desktopWidth = 0;
-    int desktopHeight = 0;
-    DesktopSize(&desktopWidth, &desktopHeight);
-    // As the platform does, no window grows beyond the desktop; this also bounds the back buffer.
-    *width = std::clamp(*width, 0, desktopWidth);
-    *height = std::clamp(*height, 0, desktopHeight);
 }
 
 void MaximizedClient(const Window* window, int* width, int* height) {
@@ -704,6 +704,19 @@ bool WindowClientSize(HWND handle, int* width, int* height) {
     return true;
 }
 
+void SetCursorPosition(int x, int y) {
+    WindowState& s = State();
+    s.cursor = POINT{x, y};
+    if (Real() && s.videoReady) {
+        SDL_WarpMouseGlobal(x, y);
+        PlacePointer(x, y);
+    }
+}
+
+HWND LastMadeWindow() { return State().main; }
+
+const std::vector<UINT>& DeliveredMessages() { return State().delivered; }
+
 void ResetWindows() {
     WindowState& s = State();
     for (auto& window : s.windows) ReleaseSdl(window.get());
@@ -724,93 +737,3 @@ void ResetWindows() {
 }
 
 }  // namespace platform
-
-namespace control {
-
-void SetCursorScreenPos(int x, int y) {
-    WindowState& s = State();
-    s.cursor = POINT{x, y};
-    if (Real() && s.videoReady) {
-        SDL_WarpMouseGlobal(x, y);
-        platform::PlacePointer(x, y);
-    }
-}
-
-POINT ClientOrigin(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? OriginOf(window) : POINT{0, 0};
-}
-
-void SetWindowFocus(HWND handle, bool focused) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    if (focused) {
-        Activate(window);
-        if (window->sdl != nullptr && window->shown) SDL_SetWindowInputFocus(window->sdl);
-    } else {
-        Deactivate(window);
-    }
-}
-
-void CloseWindow(HWND handle) {
-    if (WindowOf(handle) != nullptr) Post(handle, WM_CLOSE, 0, 0);
-}
-
-void ResizeClient(HWND handle, int width, int height) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    ClampClient(&width, &height);
-    window->minimized = false;
-    window->maximized = false;
-    window->normalWidth = width;
-    window->normalHeight = height;
-    SetClient(window, width, height);
-    if (window->sdl != nullptr) {
-        SDL_RestoreWindow(window->sdl);
-        SDL_SetWindowSize(window->sdl, SdlSide(width), SdlSide(height));
-    }
-    PostSize(window);
-}
-
-void MinimizeWindow(HWND handle) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    window->minimized = true;
-    SetClient(window, 0, 0);
-    if (window->sdl != nullptr) SDL_MinimizeWindow(window->sdl);
-    PostSize(window);
-}
-
-HWND MainWindow() { return State().main; }
-
-void ClientSize(HWND handle, int* width, int* height) {
-    int w = 0;
-    int h = 0;
-    platform::WindowClientSize(handle, &w, &h);
-    if (width != nullptr) *width = w;
-    if (height != nullptr) *height = h;
-}
-
-std::string WindowTitle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->title : std::string();
-}
-
-DWORD WindowStyle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->style : 0;
-}
-
-DWORD WindowExStyle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->exStyle : 0;
-}
-
-bool WindowShown(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr && window->shown;
-}
-
-const std::vector<UINT>& DeliveredMessages() { return State().delivered; }
-
-}  // namespace control

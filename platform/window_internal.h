@@ -74,6 +74,10 @@ void SetClient(Window* window, int width, int height);
 int SdlSide(int side);                 // SDL windows are at least 1 x 1
 POINT OriginOf(const Window* window);  // desktop position of the client's top-left
 bool VideoReady();
+void ClampClient(int* width, int* height);  // no client area grows beyond the desktop
+void SetCursorPosition(int x, int y);       // and, with a window shown, the pointer too
+HWND LastMadeWindow();
+const std::vector<UINT>& DeliveredMessages();  // the first messages sent since a reset
 
 // SDL events (sdl_events.cpp).
 void KeyChange(int scanCode, bool down);  // the key state, and the key message to the focus
