@@ -191,10 +191,7 @@ bool EnsureVideo() {
     if (s.videoReady) return true;
     if (s.videoFailed) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // The window's own framebuffer, not one that SDL emulates with a GL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    platform::SetPresentHints();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, platform::DisplayDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -467,26 +464,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->clientHeight = window->normalHeight = ch;
 
     if (Real()) {
-        // Made once with what its present path needs, so that SDL never has to make it anew.
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
         int sdlX = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
         int sdlY = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + frame.top;
-        const char* title = window->title.c_str();
-        Uint32 present = platform::PresentWindowFlags();
-        window->sdl =
-            SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags | present);
-        // Without GL the renderer may still find a way of its own.
-        if (window->sdl == nullptr && present != 0) {
-            window->sdl = SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags);
-        }
-        if (window->sdl == nullptr) {
-            std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
-            return nullptr;
-        }
+        if (!platform::OpenPresentWindow(window, sdlX, sdlY, flags)) return nullptr;
         window->sdlId = SDL_GetWindowID(window->sdl);
+        // Once the present path is open: a renderer may have had SDL make the window anew.
         if (systemPlaced) platform::LetWindowManagerPlace(window->sdl);
-        platform::OpenPresent(window);
     }
 
     HWND handle = window->Handle();

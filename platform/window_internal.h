@@ -20,8 +20,7 @@ struct WindowClass;
 constexpr UINT WmSysKeyDown = 0x0104;
 constexpr UINT WmSysKeyUp = 0x0105;
 
-// How the frames of one window reach the screen (window_present.cpp). The window's own
-// framebuffer unless it has none or the renderer was asked for.
+// The present path of one window and what it keeps between frames (window_present.cpp).
 struct WindowPresent {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -88,9 +87,12 @@ void ResetEvents();
 // SDL would ask for the position it was given. Before the window is first shown.
 void LetWindowManagerPlace(SDL_Window* window);
 
-// Present (window_present.cpp), on the SDL window just made and still hidden.
-Uint32 PresentWindowFlags();        // what SDL_CreateWindow must be given for the path
-void OpenPresent(Window* window);   // picks the path; the framebuffer unless unavailable
+// How a window's frames reach the screen (window_present.cpp): its own framebuffer, or SDL's
+// renderer where it has none or PLATFORM_RENDERER=1 asks for it.
+void SetPresentHints();  // before SDL's video starts
+// Makes the window's SDL window, hidden, with what the chosen path needs, so that SDL never has
+// to make it anew, and opens the path; false, told on standard error, if SDL makes no window.
+bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags);
 void ClosePresent(Window* window);  // before the SDL window goes
 
 }  // namespace platform

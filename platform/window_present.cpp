@@ -110,19 +110,34 @@ void PresentThroughRenderer(WindowPresent& present, const uint32_t* pixels, int 
 
 namespace platform {
 
-Uint32 PresentWindowFlags() {
-    // A GL renderer on a window made without GL would make SDL build the window anew.
-    return ForceRenderer() ? SDL_WINDOW_OPENGL : 0;
+void SetPresentHints() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The window's own framebuffer (MIT-SHM on X11), not one that SDL emulates with a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-void OpenPresent(Window* window) {
+bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags) {
+    const char* title = window->title.c_str();
+    int width = SdlSide(window->clientWidth);
+    int height = SdlSide(window->clientHeight);
+    // A GL renderer on a window made without GL would make SDL build the window anew.
+    Uint32 gl = ForceRenderer() ? SDL_WINDOW_OPENGL : 0;
+    window->sdl = SDL_CreateWindow(title, x, y, width, height, flags | gl);
+    // Without GL the renderer may still find a way of its own.
+    if (window->sdl == nullptr && gl != 0) {
+        window->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    }
+    if (window->sdl == nullptr) {
+        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        return false;
+    }
     WindowPresent& present = window->present;
-    // The framebuffer that SDL makes here is the window's own (MIT-SHM on X11), never a GL
-    // texture: the video start-up turned SDL's texture framebuffer off.
-    if (!ForceRenderer() && SDL_GetWindowSurface(window->sdl) != nullptr) return;
+    if (!ForceRenderer() && SDL_GetWindowSurface(window->sdl) != nullptr) return true;
     // Still hidden: should SDL rebuild the window for its renderer, nobody sees it.
     present.renderer = SDL_CreateRenderer(window->sdl, -1, 0);
     if (present.renderer == nullptr) ReportOnce(present, "no framebuffer and no renderer");
+    return true;
 }
 
 void ClosePresent(Window* window) {
