@@ -29,8 +29,6 @@ struct WindowPresent {
     LinearStretch stretch;
     // A framebuffer of another pixel format gets the frame converted from here.
     std::vector<uint32_t> converted;
-    // The device target that draws straight into the framebuffer, which has its size.
-    RenderTarget* borrower = nullptr;
     bool reported = false;  // a failure to present is told once
 };
 

@@ -1,6 +1,5 @@
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,7 +9,6 @@
 
 namespace {
 
-using platform::RenderTarget;
 using platform::Window;
 using platform::WindowPresent;
 
@@ -22,36 +20,6 @@ void ReportOnce(WindowPresent& present, const char* what) {
 
 // The back buffer's own layout: blue, green, red and a byte that the window does not show.
 bool SameLayout(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888; }
-
-std::vector<Window*>& Lenders() {
-    static std::vector<Window*> lenders;
-    return lenders;
-}
-
-// The frame drawn in the lent framebuffer goes back to the device's own memory.
-void Reclaim(Window* window) {
-    RenderTarget* target = window->present.borrower;
-    if (target == nullptr) return;
-    std::memcpy(target->own, target->pixels,
-                static_cast<size_t>(target->width) * target->height * 4);
-    target->pixels = target->own;
-    window->present.borrower = nullptr;
-    std::vector<Window*>& lenders = Lenders();
-    lenders.erase(std::remove(lenders.begin(), lenders.end(), window), lenders.end());
-}
-
-// Drawing straight into the framebuffer needs it to be the back buffer's twin, row for row.
-void LendIfTwin(Window* window, SDL_Surface* surface, RenderTarget& target) {
-    if (target.pixels != target.own || !SameLayout(surface->format->format) ||
-        surface->w != target.width || surface->h != target.height ||
-        surface->pitch != target.width * 4) {
-        return;
-    }
-    // It holds the frame just shown, so the back buffer's content stays as it was.
-    target.pixels = static_cast<uint32_t*>(surface->pixels);
-    window->present.borrower = &target;
-    Lenders().push_back(window);
-}
 
 // The whole back buffer fills the framebuffer, stretched linearly where the sizes differ.
 bool Draw(WindowPresent& present, const uint32_t* pixels, int width, int height,
@@ -141,14 +109,13 @@ bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags) {
 }
 
 void ClosePresent(Window* window) {
-    Reclaim(window);
     WindowPresent& present = window->present;
     if (present.texture != nullptr) SDL_DestroyTexture(present.texture);
     if (present.renderer != nullptr) SDL_DestroyRenderer(present.renderer);
     present = WindowPresent{};
 }
 
-void PresentToWindow(HWND handle, RenderTarget& target) {
+void PresentToWindow(HWND handle, const RenderTarget& target) {
     Window* window = WindowOf(handle);
     const uint32_t* pixels = target.pixels;
     int width = target.width;
@@ -162,14 +129,6 @@ void PresentToWindow(HWND handle, RenderTarget& target) {
         PresentThroughRenderer(present, pixels, width, height);
         return;
     }
-    if (present.borrower == &target) {
-        // Drawn in place. SDL refuses only once it has dropped the framebuffer for a new size,
-        // and frees it at the next SDL_GetWindowSurface: the frame must leave it first.
-        if (SDL_UpdateWindowSurface(window->sdl) == 0) return;
-    }
-    // Another device's frame must not land in the back buffer drawn in place, either.
-    Reclaim(window);
-    pixels = target.pixels;
     // Asked for at every frame: SDL makes it anew after the window's size changed.
     SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
     if (surface == nullptr) {
@@ -181,17 +140,6 @@ void PresentToWindow(HWND handle, RenderTarget& target) {
         return;
     }
     SDL_UpdateWindowSurface(window->sdl);
-    LendIfTwin(window, surface, target);
-}
-
-void ForgetTarget(const RenderTarget* target) {
-    for (Window* window : Lenders()) {
-        if (window->present.borrower == target) window->present.borrower = nullptr;
-    }
-    std::vector<Window*>& lenders = Lenders();
-    lenders.erase(std::remove_if(lenders.begin(), lenders.end(),
-                                 [](Window* w) { return w->present.borrower == nullptr; }),
-                  lenders.end());
 }
 
 }  // namespace platform
