@@ -73,8 +73,8 @@ void WindowEvent(const SDL_WindowEvent& event) {
             // The frame has no sizing border: only maximising changes the size.
             if (!maximized && !(window->style & WS_THICKFRAME) &&
                 (width != window->normalWidth || height != window->normalHeight)) {
-                SDL_SetWindowSize(window->sdl, SdlSide(window->normalWidth),
-                                  SdlSide(window->normalHeight));
+                SDL_SetWindowSize(window->sdl, AtLeastOnePixel(window->normalWidth),
+                                  AtLeastOnePixel(window->normalHeight));
                 width = window->normalWidth;
                 height = window->normalHeight;
             }

@@ -24,11 +24,11 @@ struct WindowClass {
 }  // namespace platform
 
 using platform::Activate;
+using platform::AtLeastOnePixel;
 using platform::ClampClient;
 using platform::Deactivate;
 using platform::OriginOf;
 using platform::Post;
-using platform::SdlSide;
 using platform::SetClient;
 using platform::Window;
 using platform::WindowClass;
@@ -184,7 +184,8 @@ const WindowClass* FindClass(LPCSTR name) {
     return nullptr;
 }
 
-bool Real() { return !platform::Headless(); }
+// Windows are shown on a display; headless, they exist only here.
+bool ShowsWindows() { return !platform::Headless(); }
 
 bool EnsureVideo() {
     WindowState& s = State();
@@ -207,7 +208,7 @@ void DesktopSize(int* width, int* height) {
     *width = HeadlessDesktopWidth;
     *height = HeadlessDesktopHeight;
     SDL_Rect bounds{};
-    if (Real() && EnsureVideo() && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    if (ShowsWindows() && EnsureVideo() && SDL_GetDisplayBounds(0, &bounds) == 0) {
         *width = bounds.w;
         *height = bounds.h;
     }
@@ -302,7 +303,7 @@ void Activate(Window* window) {
     }
 }
 
-int SdlSide(int side) { return std::max(side, 1); }
+int AtLeastOnePixel(int side) { return std::max(side, 1); }
 
 void ClampClient(int* width, int* height) {
     int desktopWidth = 0;
@@ -430,7 +431,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     WindowState& s = State();
     const WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
-    if (Real() && !EnsureVideo()) return nullptr;
+    if (ShowsWindows() && !EnsureVideo()) return nullptr;
     s.queue.Reserve();
 
     auto made = std::make_unique<Window>();
@@ -463,7 +464,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->clientWidth = window->normalWidth = cw;
     window->clientHeight = window->normalHeight = ch;
 
-    if (Real()) {
+    if (ShowsWindows()) {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
         int sdlX = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
@@ -644,7 +645,7 @@ void PostQuitMessage(int exitCode) {
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
     WindowState& s = State();
-    if (Real() && EnsureVideo()) {
+    if (ShowsWindows() && EnsureVideo()) {
         int x = 0;
         int y = 0;
         // Over our window the pointer's own events are current; SDL's global position is
@@ -692,7 +693,7 @@ bool WindowClientSize(HWND handle, int* width, int* height) {
 void SetCursorPosition(int x, int y) {
     WindowState& s = State();
     s.cursor = POINT{x, y};
-    if (Real() && s.videoReady) {
+    if (ShowsWindows() && s.videoReady) {
         SDL_WarpMouseGlobal(x, y);
         PlacePointer(x, y);
     }

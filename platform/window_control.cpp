@@ -9,11 +9,11 @@
 #include "platform/window_internal.h"
 
 using platform::Activate;
+using platform::AtLeastOnePixel;
 using platform::Deactivate;
 using platform::OriginOf;
 using platform::Post;
 using platform::PostSize;
-using platform::SdlSide;
 using platform::SetClient;
 using platform::Window;
 using platform::WindowOf;
@@ -53,7 +53,7 @@ void ResizeClient(HWND handle, int width, int height) {
     SetClient(window, width, height);
     if (window->sdl != nullptr) {
         SDL_RestoreWindow(window->sdl);
-        SDL_SetWindowSize(window->sdl, SdlSide(width), SdlSide(height));
+        SDL_SetWindowSize(window->sdl, AtLeastOnePixel(width), AtLeastOnePixel(height));
     }
     PostSize(window);
 }

@@ -68,7 +68,7 @@ void Deactivate(Window* window);
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostSize(Window* window);  // WM_SIZE with the window's state and client size
 void SetClient(Window* window, int width, int height);
-int SdlSide(int side);                 // SDL windows are at least 1 x 1
+int AtLeastOnePixel(int side);         // a side for SDL, which makes no window of 0 pixels
 POINT OriginOf(const Window* window);  // desktop position of the client's top-left
 bool VideoReady();
 void ClampClient(int* width, int* height);  // no client area grows beyond the desktop

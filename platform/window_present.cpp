@@ -21,9 +21,10 @@ void ReportOnce(WindowPresent& present, const char* what) {
 // The back buffer's own layout: blue, green, red and a byte that the window does not show.
 bool SameLayout(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888; }
 
-// The whole back buffer fills the framebuffer, stretched linearly where the sizes differ.
-bool Draw(WindowPresent& present, const uint32_t* pixels, int width, int height,
-          SDL_Surface* surface) {
+// Copies the whole back buffer into the window's framebuffer, stretched linearly where the sizes
+// differ and converted where the framebuffer has another pixel format.
+bool CopyFrameToSurface(WindowPresent& present, const uint32_t* pixels, int width, int height,
+                        SDL_Surface* surface) {
     Uint32 format = surface->format->format;
     bool sameSize = surface->w == width && surface->h == height;
     if (SameLayout(format)) {
@@ -51,7 +52,7 @@ bool Draw(WindowPresent& present, const uint32_t* pixels, int width, int height,
                             surface->h, surface->w);
         frame = present.converted.data();
     }
-    // The fourth byte of the back buffer is no alpha for the window.
+    // Read as RGB888: the back buffer's fourth byte is padding, not alpha.
     return SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, frame, surface->w * 4,
                              format, surface->pixels, surface->pitch) == 0;
 }
@@ -87,12 +88,12 @@ void SetPresentHints() {
 
 bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags) {
     const char* title = window->title.c_str();
-    int width = SdlSide(window->clientWidth);
-    int height = SdlSide(window->clientHeight);
+    int width = AtLeastOnePixel(window->clientWidth);
+    int height = AtLeastOnePixel(window->clientHeight);
     // A GL renderer on a window made without GL would make SDL build the window anew.
     Uint32 gl = ForceRenderer() ? SDL_WINDOW_OPENGL : 0;
     window->sdl = SDL_CreateWindow(title, x, y, width, height, flags | gl);
-    // Without GL the renderer may still find a way of its own.
+    // No GL here: without the flag, SDL's renderer picks another driver or remakes the window.
     if (window->sdl == nullptr && gl != 0) {
         window->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
     }
@@ -102,7 +103,7 @@ bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags) {
     }
     WindowPresent& present = window->present;
     if (!ForceRenderer() && SDL_GetWindowSurface(window->sdl) != nullptr) return true;
-    // Still hidden: should SDL rebuild the window for its renderer, nobody sees it.
+    // The window is still hidden, so should SDL remake it for the renderer, nobody sees two.
     present.renderer = SDL_CreateRenderer(window->sdl, -1, 0);
     if (present.renderer == nullptr) ReportOnce(present, "no framebuffer and no renderer");
     return true;
@@ -135,7 +136,7 @@ void PresentToWindow(HWND handle, const RenderTarget& target) {
         ReportOnce(present, "framebuffer");
         return;
     }
-    if (!Draw(present, pixels, width, height, surface)) {
+    if (!CopyFrameToSurface(present, pixels, width, height, surface)) {
         ReportOnce(present, "pixel format");
         return;
     }
