@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/input_internal.h"
 #include "platform/internal.h"
 #include "platform/window_internal.h"
 
@@ -117,6 +118,7 @@ void ClosePresent(Window* window) {
 }
 
 void PresentToWindow(HWND handle, const RenderTarget& target) {
+    FramePresented();
     Window* window = WindowOf(handle);
     const uint32_t* pixels = target.pixels;
     int width = target.width;
