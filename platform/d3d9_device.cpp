@@ -185,7 +185,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
     device->d3d = static_cast<Direct3D*>(this);
     AddRef();
     platform::RenderTarget& target = device->target;
-    target.pixels = target.own = device->backBuffer.get();
+    target.pixels = device->backBuffer.get();
     target.width = static_cast<int>(width);
     target.height = static_cast<int>(height);
     target.viewport =
@@ -208,7 +208,6 @@ ULONG IDirect3DDevice9::Release() {
     Device* self = AsDevice(this);
     ULONG left = --self->references;
     if (left == 0) {
-        platform::ForgetTarget(&self->target);
         if (self->stream != nullptr) self->stream->Release();
         if (self->d3d != nullptr) self->d3d->Release();
         delete self;

@@ -193,7 +193,7 @@ HRESULT IDirectInputDevice8::Unacquire() {
 HRESULT IDirectInputDevice8::GetDeviceState(DWORD size, LPVOID data) {
     HRESULT hr = E_FAIL;
     if (platform::ShouldFail("IDirectInputDevice8::GetDeviceState", &hr)) return hr;
-    platform::PumpEvents();
+    platform::PumpEventsOncePerFrame();
     Device* self = Self(this);
     if (data == nullptr || !self->formatSet || size != self->StateSize()) return DIERR_INVALIDPARAM;
     if (self->lost) return DIERR_INPUTLOST;
@@ -213,7 +213,7 @@ HRESULT IDirectInputDevice8::GetDeviceData(DWORD objectDataSize, DIDEVICEOBJECTD
                                            DWORD* inOut, DWORD flags) {
     HRESULT hr = E_FAIL;
     if (platform::ShouldFail("IDirectInputDevice8::GetDeviceData", &hr)) return hr;
-    platform::PumpEvents();
+    platform::PumpEventsOncePerFrame();
     Device* self = Self(this);
     if (inOut == nullptr || objectDataSize != sizeof(DIDEVICEOBJECTDATA) || !self->formatSet) {
         return DIERR_INVALIDPARAM;

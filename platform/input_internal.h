@@ -6,7 +6,12 @@
 namespace platform {
 
 // Windowing (win32_window.cpp).
-void PumpEvents();               // real mode: the SDL events so far become messages and input
+// Real mode: the display's events so far become messages and input. PeekMessageA reads the
+// display at every call; DirectInput's reads, once a frame, since the frame's messages were just
+// read: the device state then holds every event read so far, and the next frame reads the rest.
+void PumpEvents();
+void PumpEventsOncePerFrame();
+void FramePresented();  // a frame was presented: the next input read reads the display again
 bool IsForeground(HWND window);  // the window exists and is the active window
 
 // DirectInput (dinput.cpp), fed by the windowing area and by control:: injection.

@@ -26,15 +26,14 @@ void LogCall(control::DrawCall&& call);
 void EndFrameLog();  // at Present: the current frame's calls become the last frame's
 
 // Each area drops its state for control::Reset (defined by the area that owns the state).
-void ResetWindows();   // windowing, messages, input state, devices of DirectInput, cursor
-void ResetDevices();   // Direct3D objects, frame capture, present hook
-void ResetFonts();     // GDI fonts and glyph caches
-void ResetRuntime();   // rand state, open searches
+void ResetWindows();  // windowing, messages, input state, devices of DirectInput, cursor
+void ResetDevices();  // Direct3D objects, frame capture, present hook
+void ResetFonts();    // GDI fonts and glyph caches
+void ResetRuntime();  // rand state, open searches
 
 // The back buffer of a device, drawn into by the device, the sprite, the line and the font.
 struct RenderTarget {
-    uint32_t* pixels = nullptr;  // ARGB: `own`, or the framebuffer its window lends it
-    uint32_t* own = nullptr;     // the device's own memory
+    uint32_t* pixels = nullptr;  // ARGB, the device's own memory
     int width = 0;
     int height = 0;
     D3DVIEWPORT9 viewport{};  // everything draws clipped to it
@@ -43,10 +42,8 @@ RenderTarget* DeviceTarget(IDirect3DDevice9* device);  // null for a null device
 
 // Windowing services for the device (win32_window.cpp, window_present.cpp).
 bool WindowClientSize(HWND window, int* width, int* height);  // false for no such window
-// Shows the target's frame in the window's client area, stretched to it where the sizes differ.
-// Where they match, the window may lend its framebuffer for the next frames to be drawn in
-// place; it takes it back, with the frame copied to `own`, before the framebuffer goes.
-void PresentToWindow(HWND window, RenderTarget& target);
-void ForgetTarget(const RenderTarget* target);  // the target's device is going
+// Copies the target's frame into the window's client area, stretched to it where the sizes
+// differ.
+void PresentToWindow(HWND window, const RenderTarget& target);
 
 }  // namespace platform

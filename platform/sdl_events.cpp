@@ -10,6 +10,7 @@ namespace {
 
 struct PointerState {
     bool pumping = false;
+    bool readThisFrame = false;  // the X server's events were read since the last Present
     bool haveGlobal = false;
     int globalX = 0;
     int globalY = 0;
@@ -73,8 +74,8 @@ void WindowEvent(const SDL_WindowEvent& event) {
             // The frame has no sizing border: only maximising changes the size.
             if (!maximized && !(window->style & WS_THICKFRAME) &&
                 (width != window->normalWidth || height != window->normalHeight)) {
-                SDL_SetWindowSize(window->sdl, SdlSide(window->normalWidth),
-                                  SdlSide(window->normalHeight));
+                SDL_SetWindowSize(window->sdl, AtLeastOnePixel(window->normalWidth),
+                                  AtLeastOnePixel(window->normalHeight));
                 width = window->normalWidth;
                 height = window->normalHeight;
             }
@@ -181,6 +182,25 @@ void TrackOutsidePointer() {
     SDL_GetGlobalMouseState(&x, &y);
     MovePointerTo(x, y);
 }
+// Reading the display costs system calls (four recvmsg on X11, most finding nothing); the
+// events SDL has already read cost none.
+void HandleEvents(bool readDisplay) {
+    PointerState& s = State();
+    if (!VideoReady() || s.pumping) return;
+    // A window procedure reached from here must not start a second pump.
+    s.pumping = true;
+    if (readDisplay) {
+        SDL_PumpEvents();
+        s.readThisFrame = true;
+    }
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        HandleEvent(event);
+    }
+    if (readDisplay) TrackOutsidePointer();
+    s.pumping = false;
+}
+
 }  // namespace
 
 void KeyChange(int scanCode, bool down) {
@@ -196,19 +216,15 @@ void PlacePointer(int x, int y) {
     s.globalY = y;
 }
 
-void PumpEvents() {
-    PointerState& s = State();
-    if (!VideoReady() || s.pumping) return;
-    // A window procedure reached from here must not start a second pump.
-    s.pumping = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-    TrackOutsidePointer();
-    s.pumping = false;
-}
+void PumpEvents() { HandleEvents(true); }
+
+void PumpEventsOncePerFrame() { HandleEvents(!State().readThisFrame); }
+
+void FramePresented() { State().readThisFrame = false; }
 
 void ResetEvents() {
     State().haveGlobal = false;
+    State().readThisFrame = false;
     if (VideoReady()) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -216,28 +232,3 @@ void ResetEvents() {
 }
 
 }  // namespace platform
-
-namespace control {
-
-void KeyDown(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) platform::KeyChange(scanCode, true);
-}
-
-void KeyUp(int scanCode) {
-    if (scanCode >= 0 && scanCode <= 255) platform::KeyChange(scanCode, false);
-}
-
-void MouseMove(int dx, int dy) {
-    if (dx != 0) platform::MouseEvent(DIMOFS_X, static_cast<DWORD>(dx));
-    if (dy != 0) platform::MouseEvent(DIMOFS_Y, static_cast<DWORD>(dy));
-}
-
-void MouseButton(int button, bool down) {
-    if (button < 0 || button > 3) return;
-    platform::MouseEvent(DIMOFS_BUTTON0 + static_cast<DWORD>(button), down ? 0x80 : 0x00);
-}
-
-void MouseWheel(int delta) {
-    if (delta != 0) platform::MouseEvent(DIMOFS_Z, static_cast<DWORD>(delta));
-}
-}  // namespace control

@@ -24,11 +24,11 @@ struct WindowClass {
 }  // namespace platform
 
 using platform::Activate;
+using platform::AtLeastOnePixel;
+using platform::ClampClient;
 using platform::Deactivate;
 using platform::OriginOf;
 using platform::Post;
-using platform::PostSize;
-using platform::SdlSide;
 using platform::SetClient;
 using platform::Window;
 using platform::WindowClass;
@@ -184,17 +184,15 @@ const WindowClass* FindClass(LPCSTR name) {
     return nullptr;
 }
 
-bool Real() { return !platform::Headless(); }
+// Windows are shown on a display; headless, they exist only here.
+bool ShowsWindows() { return !platform::Headless(); }
 
 bool EnsureVideo() {
     WindowState& s = State();
     if (s.videoReady) return true;
     if (s.videoFailed) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // The window's own framebuffer, not one that SDL emulates with a GL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    platform::SetPresentHints();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, platform::DisplayDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -210,7 +208,7 @@ void DesktopSize(int* width, int* height) {
     *width = HeadlessDesktopWidth;
     *height = HeadlessDesktopHeight;
     SDL_Rect bounds{};
-    if (Real() && EnsureVideo() && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    if (ShowsWindows() && EnsureVideo() && SDL_GetDisplayBounds(0, &bounds) == 0) {
         *width = bounds.w;
         *height = bounds.h;
     }
@@ -305,7 +303,16 @@ void Activate(Window* window) {
     }
 }
 
-int SdlSide(int side) { return std::max(side, 1); }
+int AtLeastOnePixel(int side) { return std::max(side, 1); }
+
+void ClampClient(int* width, int* height) {
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    DesktopSize(&desktopWidth, &desktopHeight);
+    // As the platform does, no window grows beyond the desktop; this also bounds the back buffer.
+    *width = std::clamp(*width, 0, desktopWidth);
+    *height = std::clamp(*height, 0, desktopHeight);
+}
 
 void SetClient(Window* window, int width, int height) {
     window->clientWidth = width;
@@ -349,15 +356,6 @@ void Destroy(Window* window) {
     ReleaseSdl(window);
     HWND handle = window->Handle();
     State().queue.RemoveWindow(handle);
-}
-
-void ClampClient(int* width, int* height) {
-    int desktopWidth = 0;
-    int desktopHeight = 0;
-    DesktopSize(&desktopWidth, &desktopHeight);
-    // As the platform does, no window grows beyond the desktop; this also bounds the back buffer.
-    *width = std::clamp(*width, 0, desktopWidth);
-    *height = std::clamp(*height, 0, desktopHeight);
 }
 
 void MaximizedClient(const Window* window, int* width, int* height) {
@@ -433,7 +431,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     WindowState& s = State();
     const WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return nullptr;
-    if (Real() && !EnsureVideo()) return nullptr;
+    if (ShowsWindows() && !EnsureVideo()) return nullptr;
     s.queue.Reserve();
 
     auto made = std::make_unique<Window>();
@@ -466,27 +464,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->clientWidth = window->normalWidth = cw;
     window->clientHeight = window->normalHeight = ch;
 
-    if (Real()) {
-        // Made once with what its present path needs, so that SDL never has to make it anew.
+    if (ShowsWindows()) {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
         int sdlX = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
         int sdlY = systemPlaced ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y + frame.top;
-        const char* title = window->title.c_str();
-        Uint32 present = platform::PresentWindowFlags();
-        window->sdl =
-            SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags | present);
-        // Without GL the renderer may still find a way of its own.
-        if (window->sdl == nullptr && present != 0) {
-            window->sdl = SDL_CreateWindow(title, sdlX, sdlY, SdlSide(cw), SdlSide(ch), flags);
-        }
-        if (window->sdl == nullptr) {
-            std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
-            return nullptr;
-        }
+        if (!platform::OpenPresentWindow(window, sdlX, sdlY, flags)) return nullptr;
         window->sdlId = SDL_GetWindowID(window->sdl);
+        // Once the present path is open: a renderer may have had SDL make the window anew.
         if (systemPlaced) platform::LetWindowManagerPlace(window->sdl);
-        platform::OpenPresent(window);
     }
 
     HWND handle = window->Handle();
@@ -659,7 +645,7 @@ void PostQuitMessage(int exitCode) {
 BOOL GetCursorPos(POINT* point) {
     if (point == nullptr) return FALSE;
     WindowState& s = State();
-    if (Real() && EnsureVideo()) {
+    if (ShowsWindows() && EnsureVideo()) {
         int x = 0;
         int y = 0;
         // Over our window the pointer's own events are current; SDL's global position is
@@ -704,6 +690,19 @@ bool WindowClientSize(HWND handle, int* width, int* height) {
     return true;
 }
 
+void SetCursorPosition(int x, int y) {
+    WindowState& s = State();
+    s.cursor = POINT{x, y};
+    if (ShowsWindows() && s.videoReady) {
+        SDL_WarpMouseGlobal(x, y);
+        PlacePointer(x, y);
+    }
+}
+
+HWND LastMadeWindow() { return State().main; }
+
+const std::vector<UINT>& DeliveredMessages() { return State().delivered; }
+
 void ResetWindows() {
     WindowState& s = State();
     for (auto& window : s.windows) ReleaseSdl(window.get());
@@ -724,93 +723,3 @@ void ResetWindows() {
 }
 
 }  // namespace platform
-
-namespace control {
-
-void SetCursorScreenPos(int x, int y) {
-    WindowState& s = State();
-    s.cursor = POINT{x, y};
-    if (Real() && s.videoReady) {
-        SDL_WarpMouseGlobal(x, y);
-        platform::PlacePointer(x, y);
-    }
-}
-
-POINT ClientOrigin(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? OriginOf(window) : POINT{0, 0};
-}
-
-void SetWindowFocus(HWND handle, bool focused) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    if (focused) {
-        Activate(window);
-        if (window->sdl != nullptr && window->shown) SDL_SetWindowInputFocus(window->sdl);
-    } else {
-        Deactivate(window);
-    }
-}
-
-void CloseWindow(HWND handle) {
-    if (WindowOf(handle) != nullptr) Post(handle, WM_CLOSE, 0, 0);
-}
-
-void ResizeClient(HWND handle, int width, int height) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    ClampClient(&width, &height);
-    window->minimized = false;
-    window->maximized = false;
-    window->normalWidth = width;
-    window->normalHeight = height;
-    SetClient(window, width, height);
-    if (window->sdl != nullptr) {
-        SDL_RestoreWindow(window->sdl);
-        SDL_SetWindowSize(window->sdl, SdlSide(width), SdlSide(height));
-    }
-    PostSize(window);
-}
-
-void MinimizeWindow(HWND handle) {
-    Window* window = WindowOf(handle);
-    if (window == nullptr) return;
-    window->minimized = true;
-    SetClient(window, 0, 0);
-    if (window->sdl != nullptr) SDL_MinimizeWindow(window->sdl);
-    PostSize(window);
-}
-
-HWND MainWindow() { return State().main; }
-
-void ClientSize(HWND handle, int* width, int* height) {
-    int w = 0;
-    int h = 0;
-    platform::WindowClientSize(handle, &w, &h);
-    if (width != nullptr) *width = w;
-    if (height != nullptr) *height = h;
-}
-
-std::string WindowTitle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->title : std::string();
-}
-
-DWORD WindowStyle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->style : 0;
-}
-
-DWORD WindowExStyle(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr ? window->exStyle : 0;
-}
-
-bool WindowShown(HWND handle) {
-    const Window* window = WindowOf(handle);
-    return window != nullptr && window->shown;
-}
-
-const std::vector<UINT>& DeliveredMessages() { return State().delivered; }
-
-}  // namespace control

@@ -20,8 +20,7 @@ struct WindowClass;
 constexpr UINT WmSysKeyDown = 0x0104;
 constexpr UINT WmSysKeyUp = 0x0105;
 
-// How the frames of one window reach the screen (window_present.cpp). The window's own
-// framebuffer unless it has none or the renderer was asked for.
+// The present path of one window and what it keeps between frames (window_present.cpp).
 struct WindowPresent {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -30,8 +29,6 @@ struct WindowPresent {
     LinearStretch stretch;
     // A framebuffer of another pixel format gets the frame converted from here.
     std::vector<uint32_t> converted;
-    // The device target that draws straight into the framebuffer, which has its size.
-    RenderTarget* borrower = nullptr;
     bool reported = false;  // a failure to present is told once
 };
 
@@ -71,9 +68,13 @@ void Deactivate(Window* window);
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostSize(Window* window);  // WM_SIZE with the window's state and client size
 void SetClient(Window* window, int width, int height);
-int SdlSide(int side);                 // SDL windows are at least 1 x 1
+int AtLeastOnePixel(int side);         // a side for SDL, which makes no window of 0 pixels
 POINT OriginOf(const Window* window);  // desktop position of the client's top-left
 bool VideoReady();
+void ClampClient(int* width, int* height);  // no client area grows beyond the desktop
+void SetCursorPosition(int x, int y);       // and, with a window shown, the pointer too
+HWND LastMadeWindow();
+const std::vector<UINT>& DeliveredMessages();  // the first messages sent since a reset
 
 // SDL events (sdl_events.cpp).
 void KeyChange(int scanCode, bool down);  // the key state, and the key message to the focus
@@ -84,9 +85,12 @@ void ResetEvents();
 // SDL would ask for the position it was given. Before the window is first shown.
 void LetWindowManagerPlace(SDL_Window* window);
 
-// Present (window_present.cpp), on the SDL window just made and still hidden.
-Uint32 PresentWindowFlags();        // what SDL_CreateWindow must be given for the path
-void OpenPresent(Window* window);   // picks the path; the framebuffer unless unavailable
+// How a window's frames reach the screen (window_present.cpp): its own framebuffer, or SDL's
+// renderer where it has none or PLATFORM_RENDERER=1 asks for it.
+void SetPresentHints();  // before SDL's video starts
+// Makes the window's SDL window, hidden, with what the chosen path needs, so that SDL never has
+// to make it anew, and opens the path; false, told on standard error, if SDL makes no window.
+bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags);
 void ClosePresent(Window* window);  // before the SDL window goes
 
 }  // namespace platform

@@ -1,16 +1,15 @@
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/input_internal.h"
 #include "platform/internal.h"
 #include "platform/window_internal.h"
 
 namespace {
 
-using platform::RenderTarget;
 using platform::Window;
 using platform::WindowPresent;
 
@@ -23,39 +22,10 @@ void ReportOnce(WindowPresent& present, const char* what) {
 // The back buffer's own layout: blue, green, red and a byte that the window does not show.
 bool SameLayout(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888; }
 
-std::vector<Window*>& Lenders() {
-    static std::vector<Window*> lenders;
-    return lenders;
-}
-
-// The frame drawn in the lent framebuffer goes back to the device's own memory.
-void Reclaim(Window* window) {
-    RenderTarget* target = window->present.borrower;
-    if (target == nullptr) return;
-    std::memcpy(target->own, target->pixels,
-                static_cast<size_t>(target->width) * target->height * 4);
-    target->pixels = target->own;
-    window->present.borrower = nullptr;
-    std::vector<Window*>& lenders = Lenders();
-    lenders.erase(std::remove(lenders.begin(), lenders.end(), window), lenders.end());
-}
-
-// Drawing straight into the framebuffer needs it to be the back buffer's twin, row for row.
-void LendIfTwin(Window* window, SDL_Surface* surface, RenderTarget& target) {
-    if (target.pixels != target.own || !SameLayout(surface->format->format) ||
-        surface->w != target.width || surface->h != target.height ||
-        surface->pitch != target.width * 4) {
-        return;
-    }
-    // It holds the frame just shown, so the back buffer's content stays as it was.
-    target.pixels = static_cast<uint32_t*>(surface->pixels);
-    window->present.borrower = &target;
-    Lenders().push_back(window);
-}
-
-// The whole back buffer fills the framebuffer, stretched linearly where the sizes differ.
-bool Draw(WindowPresent& present, const uint32_t* pixels, int width, int height,
-          SDL_Surface* surface) {
+// Copies the whole back buffer into the window's framebuffer, stretched linearly where the sizes
+// differ and converted where the framebuffer has another pixel format.
+bool CopyFrameToSurface(WindowPresent& present, const uint32_t* pixels, int width, int height,
+                        SDL_Surface* surface) {
     Uint32 format = surface->format->format;
     bool sameSize = surface->w == width && surface->h == height;
     if (SameLayout(format)) {
@@ -83,7 +53,7 @@ bool Draw(WindowPresent& present, const uint32_t* pixels, int width, int height,
                             surface->h, surface->w);
         frame = present.converted.data();
     }
-    // The fourth byte of the back buffer is no alpha for the window.
+    // Read as RGB888: the back buffer's fourth byte is padding, not alpha.
     return SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, frame, surface->w * 4,
                              format, surface->pixels, surface->pitch) == 0;
 }
@@ -110,30 +80,45 @@ void PresentThroughRenderer(WindowPresent& present, const uint32_t* pixels, int 
 
 namespace platform {
 
-Uint32 PresentWindowFlags() {
-    // A GL renderer on a window made without GL would make SDL build the window anew.
-    return ForceRenderer() ? SDL_WINDOW_OPENGL : 0;
+void SetPresentHints() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The window's own framebuffer (MIT-SHM on X11), not one that SDL emulates with a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-void OpenPresent(Window* window) {
+bool OpenPresentWindow(Window* window, int x, int y, Uint32 flags) {
+    const char* title = window->title.c_str();
+    int width = AtLeastOnePixel(window->clientWidth);
+    int height = AtLeastOnePixel(window->clientHeight);
+    // A GL renderer on a window made without GL would make SDL build the window anew.
+    Uint32 gl = ForceRenderer() ? SDL_WINDOW_OPENGL : 0;
+    window->sdl = SDL_CreateWindow(title, x, y, width, height, flags | gl);
+    // No GL here: without the flag, SDL's renderer picks another driver or remakes the window.
+    if (window->sdl == nullptr && gl != 0) {
+        window->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    }
+    if (window->sdl == nullptr) {
+        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        return false;
+    }
     WindowPresent& present = window->present;
-    // The framebuffer that SDL makes here is the window's own (MIT-SHM on X11), never a GL
-    // texture: the video start-up turned SDL's texture framebuffer off.
-    if (!ForceRenderer() && SDL_GetWindowSurface(window->sdl) != nullptr) return;
-    // Still hidden: should SDL rebuild the window for its renderer, nobody sees it.
+    if (!ForceRenderer() && SDL_GetWindowSurface(window->sdl) != nullptr) return true;
+    // The window is still hidden, so should SDL remake it for the renderer, nobody sees two.
     present.renderer = SDL_CreateRenderer(window->sdl, -1, 0);
     if (present.renderer == nullptr) ReportOnce(present, "no framebuffer and no renderer");
+    return true;
 }
 
 void ClosePresent(Window* window) {
-    Reclaim(window);
     WindowPresent& present = window->present;
     if (present.texture != nullptr) SDL_DestroyTexture(present.texture);
     if (present.renderer != nullptr) SDL_DestroyRenderer(present.renderer);
     present = WindowPresent{};
 }
 
-void PresentToWindow(HWND handle, RenderTarget& target) {
+void PresentToWindow(HWND handle, const RenderTarget& target) {
+    FramePresented();
     Window* window = WindowOf(handle);
     const uint32_t* pixels = target.pixels;
     int width = target.width;
@@ -147,36 +132,17 @@ void PresentToWindow(HWND handle, RenderTarget& target) {
         PresentThroughRenderer(present, pixels, width, height);
         return;
     }
-    if (present.borrower == &target) {
-        // Drawn in place. SDL refuses only once it has dropped the framebuffer for a new size,
-        // and frees it at the next SDL_GetWindowSurface: the frame must leave it first.
-        if (SDL_UpdateWindowSurface(window->sdl) == 0) return;
-    }
-    // Another device's frame must not land in the back buffer drawn in place, either.
-    Reclaim(window);
-    pixels = target.pixels;
     // Asked for at every frame: SDL makes it anew after the window's size changed.
     SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
     if (surface == nullptr) {
         ReportOnce(present, "framebuffer");
         return;
     }
-    if (!Draw(present, pixels, width, height, surface)) {
+    if (!CopyFrameToSurface(present, pixels, width, height, surface)) {
         ReportOnce(present, "pixel format");
         return;
     }
     SDL_UpdateWindowSurface(window->sdl);
-    LendIfTwin(window, surface, target);
-}
-
-void ForgetTarget(const RenderTarget* target) {
-    for (Window* window : Lenders()) {
-        if (window->present.borrower == target) window->present.borrower = nullptr;
-    }
-    std::vector<Window*>& lenders = Lenders();
-    lenders.erase(std::remove_if(lenders.begin(), lenders.end(),
-                                 [](Window* w) { return w->present.borrower == nullptr; }),
-                  lenders.end());
 }
 
 }  // namespace platform

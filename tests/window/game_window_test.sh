@@ -9,6 +9,47 @@ init_work game_window
 start_xvfb
 build_close_helper
 
+# $work/windows_made <width> <height> <seconds>: how many top-level windows of that size are made
+# in the next seconds; a window that SDL makes anew for its renderer counts twice. Writes
+# $work/watching once it watches.
+cat >"$work/windows_made.c" <<'C'
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/select.h>
+#include <time.h>
+int main(int argc, char** argv) {
+    if (argc < 5) return 2;
+    Display* display = XOpenDisplay(NULL);
+    if (!display) return 1;
+    int width = atoi(argv[1]), height = atoi(argv[2]);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    FILE* watching = fopen(argv[4], "w");
+    if (watching) fclose(watching);
+    time_t end = time(NULL) + atoi(argv[3]);
+    int made = 0;
+    while (time(NULL) < end) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.width == width &&
+                event.xcreatewindow.height == height) {
+                ++made;
+            }
+        }
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(display), &fds);
+        struct timeval wait = {0, 100000};
+        select(ConnectionNumber(display) + 1, &fds, NULL, NULL, &wait);
+    }
+    printf("%d\n", made);
+    return 0;
+}
+C
+cc -o "$work/windows_made" "$work/windows_made.c" -lX11 || fail "cannot build the window count helper"
+
 # Starts the game in a fresh copy of the data; sets program_pid and window.
 start_game() {
     rm -rf "$work/data"
@@ -70,10 +111,19 @@ shot menu_1024
 "$work/close_window" "$window"
 wait_exit "close button"
 
-# 5. Through SDL's renderer, as PLATFORM_RENDERER=1 asks: the same menu, in one window all along.
+# 5. Through SDL's renderer, as PLATFORM_RENDERER=1 asks: the same menu, in one window all along,
+# made once and placed by the window manager.
+rm -f "$work/watching"
+"$work/windows_made" 800 600 4 "$work/watching" >"$work/made.txt" &
+watcher_pid=$!
+for _ in $(seq 1 50); do [ -f "$work/watching" ] && break; sleep 0.1; done
 export PLATFORM_RENDERER=1
 start_game ""
 unset PLATFORM_RENDERER
+wait "$watcher_pid" || fail "the window count helper failed"
+[ "$(cat "$work/made.txt")" = "1" ] || fail "renderer: $(cat "$work/made.txt") windows made, not 1"
+xprop -id "$window" WM_NORMAL_HINTS | grep -qi "specified location" &&
+    fail "renderer: the window asks for a position: $(xprop -id "$window" WM_NORMAL_HINTS | tr '\n' ' ')"
 shot menu_renderer
 sky=$(count_colour "$work/menu_renderer.png" "rgb(127,249,248)")
 above "$sky" 50000 || fail "renderer: only $sky pixels of the clear colour"
