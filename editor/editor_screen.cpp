@@ -1,5 +1,7 @@
 #include "editor/editor_screen.h"
 
+#include <iterator>
+
 #include "editor/editor_controls.h"
 #include "engine/font.h"
 
@@ -37,8 +39,8 @@ void DrawEditorScreen(Graphics* graphics, bool rightButtonHeld, EditorState* sta
     // Last, so that no ground covers it.
     const char* failure = state->editorLevel.failure;
     if (failure[0] != '\0') {
-        DrawFormattedText(state->helpFont, EditorTextX,
-                          graphics->GetHeight() - FailureLineBottomOffset, FailureTextColour, "%s",
-                          failure);
+        const int above = state->showHelp ? std::end(HelpLines)[-1].y : HelpPromptY;
+        DrawFormattedText(state->helpFont, EditorTextX, above + TextLineStep, FailureTextColour,
+                          "%s", failure);
     }
 }

@@ -7,9 +7,9 @@
 constexpr D3DCOLOR EditorTextColour = 0xFF000000;
 constexpr int EditorTextX = 20;
 constexpr int HelpPromptY = 10;
-// A failed save or load stays on the screen, this far above the viewport's bottom edge, until
-// the next save or load: started from the desktop, no one reads the standard output.
-constexpr int FailureLineBottomOffset = 30;
+// A failed save or load stays on the screen, one line under the prompt or the help, until the
+// next save or load: started from the desktop, no one reads the standard output.
+constexpr int TextLineStep = 20;
 constexpr D3DCOLOR FailureTextColour = 0xFFC00000;
 // The figure's wheel centre, in screen pixels from the viewport's top right corner, per unit
 // of zoom.

@@ -164,12 +164,14 @@ TEST_F(EditorScreenTest, TheFigureKeepsToTheTopRightCornerAtEveryZoomAndPan) {
 // on its screen, the same words in one line, until the next save or load.
 TEST_F(EditorScreenTest, AFailedSaveOrLoadStaysOnTheScreenUntilTheNext) {
     std::vector<std::vector<std::string>> seen;
+    bool help = false;
     auto look = [&] {
         std::vector<std::string> failures;
         for (const control::DrawCall& call : testsupport::FrameTexts()) {
             if (call.colour != FailureTextColour) continue;
             EXPECT_EQ(call.rect.left, 20) << call.text;
-            EXPECT_EQ(call.rect.top, 600 - 30) << call.text;
+            // One line under the prompt, or under the help's last line.
+            EXPECT_EQ(call.rect.top, help ? 270 : 30) << call.text;
             EXPECT_EQ(call.fontFace, "Fixedsys") << call.text;
             failures.push_back(call.text);
         }
@@ -187,8 +189,8 @@ TEST_F(EditorScreenTest, AFailedSaveOrLoadStaysOnTheScreenUntilTheNext) {
         "ERROR: No start point defined (press 1 to place it)"};
     const std::vector<std::string> noFile = {"ERROR: Could not open level file levels\\level.lvl"};
     Script script;
-    script.Then(look).Save().Wait(3).Then(look).Tap(DIK_F1).Then(look);
-    script.Load().Then(look);
+    script.Then(look).Save().Wait(3).Then(look).Tap(DIK_F1).Then([&] { help = true; }).Then(look);
+    script.Tap(DIK_F1).Then([&] { help = false; }).Load().Then(look);
     script.Cursor(100, 400).Click().Cursor(700, 400).Click();
     script.Mark(DIK_1, 200, 300).Mark(DIK_2, 600, 300).Then(look).Save().Then(look);
     testsupport::ProgramRun run = script.Run();
