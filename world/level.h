@@ -96,7 +96,8 @@ public:
     IDirect3DVertexBuffer9* rightBlockBuffer = nullptr;
     int32_t bestTime = -1;
     char path[LevelPathSize] = {};
-    // The error line of the last Save or Load, without its newline; empty when it succeeded.
+    // The error line of the last store or load that failed, without its newline; each Save and
+    // Load clears it first.
     char failure[LevelFailureSize] = {};
 
 private:
