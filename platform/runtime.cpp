@@ -232,7 +232,8 @@ errno_t fopen_s(FILE** file, const char* fileName, const char* mode) {
     if (opened == nullptr) {
         if (refused == 0) refused = errno != 0 ? errno : EIO;
         close(descriptor);
-        if ((flags & O_CREAT) != 0 && exclusive) unlink(path.c_str());
+        // Made by this call, so it is ours to remove.
+        if (exclusive) unlink(path.c_str());
         return refused;
     }
     *file = opened;
